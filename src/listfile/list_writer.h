@@ -1,0 +1,50 @@
+#pragma once
+
+// Sorting and rewriting a list file under a fresh 12-line header.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listfile/area_state.h"
+#include "listfile/new_files.h"
+#include "platform/clock.h"
+#include "platform/dos_path.h"
+
+namespace ordeline {
+
+// "│" + blanks + text + blanks + "│", 78 characters wide.
+std::string centredBoxLine(std::string_view text);
+// A line longer than 78 loses the character just before its last one, once.
+std::string fitTo78(std::string line);
+// The number's last `width` characters, right-justified in blanks.
+std::string rightJustify(std::int32_t number, std::size_t width);
+
+// The header's rules and its "Last updated" line, shared with the new-files list.
+std::string topBorder();
+std::string boxRule();
+std::string lastUpdatedLine(const ClockReading& now);
+std::string columnsTop();
+std::string columnsHeading();
+std::string columnsBottom();
+
+std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::string_view title, bool uploads,
+                                          int entryCount, int offlineCount, std::int32_t byteTotal,
+                                          const ClockReading& now);
+
+// Slots 1 to entryCount in ascending byte order of their whole texts.
+void sortEntries(AreaState& state);
+
+// The lines that a ListEntry is written as: its entry line, then 33 blanks
+// and each continuation text (an empty last piece gives no line).
+std::vector<std::string> entryLines(std::string_view entry);
+
+// Writes the header and every entry to a hidden temporary file beside the
+// list file, handing the lines of new entries to the new-files list, and
+// renames it over the list file. Returns false when the list could not be
+// written; the old list file then stays whole.
+bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
+                   NewFilesList& newFiles);
+
+}  // namespace ordeline

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ordeline {
+
+// Code page 437 bytes as UTF-8 text (bytes below 0x80 stay as they are).
+std::string cp437ToUtf8(std::string_view text);
+
+// Whether the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view text);
+
+// UTF-8 text as code page 437; nullopt when a character has no byte there
+// or the bytes are not well-formed UTF-8.
+std::optional<std::string> utf8ToCp437(std::string_view text);
+
+}  // namespace ordeline

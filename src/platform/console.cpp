@@ -1,0 +1,32 @@
+#include "platform/console.h"
+
+#include <langinfo.h>
+
+#include <string>
+
+#include "platform/code_page.h"
+
+namespace ordeline {
+
+void showLine(Console& console, std::string_view text) {
+  if (console.out == nullptr) return;
+  std::string line = console.utf8 ? cp437ToUtf8(text) : std::string(text);
+  line += '\n';
+  console.out->write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+bool localeIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr) return false;
+  // "UTF-8", "utf8" and the like, compared without the C library's case rules.
+  std::string name;
+  for (const char* at = codeset; *at != '\0'; ++at) {
+    char byte = *at;
+    if (byte == '-' || byte == '_') continue;
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
+    name += byte;
+  }
+  return name == "UTF8";
+}
+
+}  // namespace ordeline

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+namespace ordeline {
+
+// Where console lines go. With `utf8` the code page 437 bytes from 0x80 up
+// are shown as the characters they stand for; otherwise as raw bytes.
+struct Console {
+  std::ostream* out = nullptr;
+  bool utf8 = false;
+};
+
+// One console line, ended by LF.
+void showLine(Console& console, std::string_view text);
+
+// After setlocale(LC_ALL, ""): whether the locale's character set is UTF-8.
+bool localeIsUtf8();
+
+}  // namespace ordeline

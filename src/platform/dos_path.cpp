@@ -1,0 +1,322 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "platform/failure.h"
+
+namespace ordeline {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool isInvalidByte(unsigned char c) {
+  if (c < 0x20) return true;
+  switch (c) {
+    case '*': case '?': case '"': case '<': case '>': case '|':
+    case '+': case '=': case ';': case ',': case '[': case ']':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Absolute, lexically normal, without a trailing separator: the one form in
+// which host paths are compared and cached.
+fs::path normalForm(const fs::path& hostPath) {
+  std::error_code ignored;
+  fs::path p = hostPath.is_absolute() ? hostPath : fs::absolute(hostPath, ignored);
+  p = p.lexically_normal();
+  if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  return p;
+}
+
+std::size_t depthOf(const fs::path& p) {
+  return static_cast<std::size_t>(std::distance(p.begin(), p.end()));
+}
+
+// Whether `p` is `root` or lies below it (both in normal form).
+bool isWithin(const fs::path& p, const fs::path& root) {
+  auto q = p.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++q) {
+    if (q == p.end() || *q != *r) return false;
+  }
+  return true;
+}
+
+fs::path canonicalOr(const fs::path& p) {
+  std::error_code error;
+  fs::path canonical = fs::weakly_canonical(p, error);
+  return error ? p : normalForm(canonical);
+}
+
+std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+[[noreturn]] void fail(std::string_view dosPath, const std::string& why) {
+  throw Failure(std::string(dosPath) + ": " + why);
+}
+
+std::string directoryTrouble(std::string_view name, int error) {
+  switch (error) {
+    case ENOTDIR: return inQuotes(name) + " is not a directory";
+    case ENOENT: return "no such directory " + inQuotes(name);
+    case EACCES: case EPERM: return "access to directory " + inQuotes(name) + " denied";
+    default: return "cannot read directory " + inQuotes(name) + ": " + ::strerror(error);
+  }
+}
+
+}  // namespace
+
+DosPaths::DosPaths(DriveMap drives, fs::path currentDir) {
+  for (auto& [letter, dir] : drives) {
+    char key = upperLetter(letter);
+    drives_[key] = normalForm(dir);
+    canonicalDrives_[key] = canonicalOr(drives_[key]);
+  }
+  currentDir_ = normalForm(currentDir);
+
+  currentRoot_ = currentDir_.root_path();
+  currentStart_ = currentDir_;
+  currentDepth_ = depthOf(currentDir_) - 1;
+  if (std::optional<char> drive = driveOf(currentDir_)) {
+    currentDrive_ = *drive;
+    const fs::path& root = drives_.at(*drive);
+    currentRoot_ = root;
+    if (isWithin(currentDir_, root)) {
+      currentDepth_ = depthOf(currentDir_) - depthOf(root);
+    } else {
+      // Reached through a link: walk the canonical remainder from the drive
+      // as mapped, so that returned paths keep the mapped form.
+      fs::path rest = canonicalOr(currentDir_).lexically_relative(canonicalDrives_.at(*drive));
+      currentStart_ = root;
+      currentDepth_ = 0;
+      for (const fs::path& part : rest) {
+        if (part == "." || part.empty()) continue;
+        currentStart_ /= part;
+        ++currentDepth_;
+      }
+    }
+  }
+}
+
+std::optional<char> DosPaths::driveOf(const fs::path& hostPath) const {
+  fs::path lexical = normalForm(hostPath);
+  fs::path canonical = canonicalOr(lexical);
+  std::optional<char> best;
+  std::size_t bestDepth = 0;
+  for (const auto& [letter, dir] : drives_) {
+    const fs::path& canonicalDir = canonicalDrives_.at(letter);
+    if (!isWithin(lexical, dir) && !isWithin(canonical, canonicalDir)) continue;
+    std::size_t depth = depthOf(canonicalDir);
+    if (!best || depth > bestDepth) {
+      best = letter;
+      bestDepth = depth;
+    }
+  }
+  return best;
+}
+
+char DosPaths::currentDrive() const { return currentDrive_; }
+
+DosPaths::DirectoryNames& DosPaths::cached(const fs::path& hostDir) {
+  auto found = cache_.find(hostDir.native());
+  if (found != cache_.end()) return found->second;
+
+  DirectoryNames entry;
+  if (DIR* dir = ::opendir(hostDir.c_str())) {
+    errno = 0;
+    while (const dirent* item = ::readdir(dir)) {
+      std::string name = item->d_name;
+      if (name != "." && name != "..") entry.names.push_back(std::move(name));
+    }
+    if (errno != 0) entry.error = errno;
+    ::closedir(dir);
+  } else {
+    entry.error = errno;
+  }
+  // std::string orders by unsigned bytes, which is the order wanted.
+  std::sort(entry.names.begin(), entry.names.end());
+  for (const std::string& name : entry.names) entry.byFolded.emplace(folded(name), name);
+  return cache_.emplace(hostDir.native(), std::move(entry)).first->second;
+}
+
+std::optional<std::string> DosPaths::lookUp(const fs::path& hostDir, const std::string& name) {
+  DirectoryNames& dir = cached(hostDir);
+  if (dir.error == 0) {
+    if (std::binary_search(dir.names.begin(), dir.names.end(), name)) return name;
+    auto match = dir.byFolded.find(folded(name));
+    if (match != dir.byFolded.end()) return match->second;
+    return std::nullopt;
+  }
+  // A directory that may be searched but not listed still opens names
+  // given exactly.
+  struct stat status;
+  if ((dir.error == EACCES || dir.error == EPERM) && ::lstat((hostDir / name).c_str(), &status) == 0) {
+    return name;
+  }
+  return std::nullopt;
+}
+
+fs::path DosPaths::resolve(std::string_view dosPath, bool forCreating) {
+  std::string_view rest = dosPath;
+  fs::path current;
+  std::size_t depth = 0;
+  if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
+    char letter = upperLetter(rest[0]);
+    auto drive = drives_.find(letter);
+    if (drive == drives_.end()) fail(dosPath, std::string("drive ") + letter + ": is not mapped");
+    current = drive->second;
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && isSeparator(rest.front())) {
+    current = currentRoot_;
+  } else {
+    current = currentStart_;
+    depth = currentDepth_;
+  }
+
+  std::vector<std::string_view> parts;
+  while (!rest.empty()) {
+    auto end = std::find_if(rest.begin(), rest.end(), isSeparator);
+    std::size_t length = static_cast<std::size_t>(end - rest.begin());
+    if (length > 0) parts.push_back(rest.substr(0, length));
+    rest.remove_prefix(length < rest.size() ? length + 1 : length);
+  }
+  // "C:\FILES\" names a directory: then even the last name must be one.
+  bool endsInSeparator = !dosPath.empty() && isSeparator(dosPath.back());
+
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    bool last = i + 1 == parts.size() && !endsInSeparator;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (depth > 0) {
+        current = current.parent_path();
+        --depth;
+      }
+      continue;
+    }
+    std::optional<std::string> name = dosName(part);
+    if (!name) fail(dosPath, "invalid name " + inQuotes(part));
+
+    std::optional<std::string> found = lookUp(current, *name);
+    if (!found) {
+      int error = cached(current).error;
+      if (error != 0 && error != EACCES && error != EPERM) {
+        fail(dosPath, directoryTrouble(current.filename().native(), error));
+      }
+      if (forCreating && last) return current / *name;
+      fail(dosPath, last ? "no such file" : "no such directory " + inQuotes(*name));
+    }
+    current /= *found;
+    ++depth;
+    if (!last) {
+      int error = cached(current).error;
+      if (error != 0 && error != EACCES && error != EPERM) fail(dosPath, directoryTrouble(*found, error));
+    }
+  }
+  return current;
+}
+
+fs::path DosPaths::findExisting(std::string_view dosPath) { return resolve(dosPath, false); }
+
+fs::path DosPaths::findForCreating(std::string_view dosPath) { return resolve(dosPath, true); }
+
+const std::vector<std::string>& DosPaths::namesIn(const fs::path& hostDir) {
+  return cached(normalForm(hostDir)).names;
+}
+
+void DosPaths::noteCreated(const fs::path& hostPath) {
+  fs::path file = normalForm(hostPath);
+  // Anything learnt about the path itself (say, that it was missing) is stale.
+  cache_.erase(file.native());
+  auto parent = cache_.find(file.parent_path().native());
+  if (parent == cache_.end() || parent->second.error != 0) return;
+  DirectoryNames& dir = parent->second;
+  std::string name = file.filename().native();
+  auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
+  if (place != dir.names.end() && *place == name) return;
+  dir.names.insert(place, name);
+  auto [match, added] = dir.byFolded.emplace(folded(name), name);
+  if (!added && name < match->second) match->second = name;
+}
+
+void DosPaths::noteRemoved(const fs::path& hostPath) {
+  fs::path file = normalForm(hostPath);
+  // The path itself and everything below it ('0' follows '/').
+  cache_.erase(file.native());
+  cache_.erase(cache_.lower_bound(file.native() + "/"), cache_.lower_bound(file.native() + "0"));
+  auto parent = cache_.find(file.parent_path().native());
+  if (parent == cache_.end() || parent->second.error != 0) return;
+  DirectoryNames& dir = parent->second;
+  std::string name = file.filename().native();
+  auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
+  if (place == dir.names.end() || *place != name) return;
+  dir.names.erase(place);
+  std::string key = folded(name);
+  auto match = dir.byFolded.find(key);
+  if (match == dir.byFolded.end() || match->second != name) return;
+  auto next = std::find_if(dir.names.begin(), dir.names.end(),
+                           [&](const std::string& other) { return folded(other) == key; });
+  if (next == dir.names.end()) {
+    dir.byFolded.erase(match);
+  } else {
+    match->second = *next;
+  }
+}
+
+void DosPaths::noteOpened(const fs::path& hostPath) { open_.insert(normalForm(hostPath)); }
+
+void DosPaths::noteClosed(const fs::path& hostPath) {
+  auto it = open_.find(normalForm(hostPath));
+  if (it != open_.end()) open_.erase(it);
+}
+
+bool DosPaths::isOpen(const fs::path& hostPath) const { return open_.count(normalForm(hostPath)) > 0; }
+
+std::optional<std::string> dosName(std::string_view component) {
+  std::size_t end = component.size();
+  while (end > 0 && (component[end - 1] == '.' || component[end - 1] == ' ')) --end;
+  if (end == 0) return std::nullopt;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (isInvalidByte(static_cast<unsigned char>(component[i]))) return std::nullopt;
+  }
+  return std::string(component.substr(0, end));
+}
+
+bool isShortName(std::string_view name) {
+  std::size_t point = name.find('.');
+  std::string_view base = name.substr(0, point);
+  std::string_view extension = point == std::string_view::npos ? std::string_view() : name.substr(point + 1);
+  if (base.empty() || base.size() > 8) return false;
+  if (point != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
+  for (char c : base) {
+    if (isInvalidByte(static_cast<unsigned char>(c)) || c == ' ' || c == '\\' || c == ':') return false;
+  }
+  for (char c : extension) {
+    if (isInvalidByte(static_cast<unsigned char>(c)) || c == ' ' || c == '\\' || c == ':' || c == '.') return false;
+  }
+  return true;
+}
+
+}  // namespace ordeline

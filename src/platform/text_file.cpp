@@ -1,0 +1,541 @@
+#include "platform/text_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "platform/failure.h"
+
+namespace ordeline {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum OpenWay { forReading = 0, forWriting = 1, forAppending = 2 };
+
+constexpr std::size_t chunkSize = 64 * 1024;
+constexpr char ctrlZ = 0x1A;
+// Where an appended file's end-of-file mark is looked for.
+constexpr off_t markWindow = 128;
+
+std::string reasonFor(int error) {
+  switch (error) {
+    case ENOENT: return "no such file";
+    case EACCES: case EPERM: return "access denied";
+    case EISDIR: return "is a directory";
+    case ENOTDIR: return "a part of the path is not a directory";
+    case ENOSPC: return "disk full";
+    case EDQUOT: return "disk quota exceeded";
+    case EROFS: return "read-only file system";
+    case EFBIG: return "file too large";
+    case EMFILE: case ENFILE: return "too many open files";
+    case ELOOP: return "too many symbolic links";
+    case ENAMETOOLONG: return "name too long";
+    case EIO: return "input/output error";
+    default: return ::strerror(error);
+  }
+}
+
+std::string kindTrouble(mode_t mode) {
+  return S_ISDIR(mode) ? "is a directory" : "is not a regular file";
+}
+
+// A file whose write bits are all clear is read-only, as with the DOS
+// attribute; root must be stopped explicitly.
+bool isReadOnly(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+struct HostFile {
+  int fd = -1;
+  fs::path hostPath;
+  off_t size = 0;
+  bool readable = true;
+};
+
+void closeQuietly(int fd) { if (fd >= 0) ::close(fd); }
+
+// Resolves the DOS path, applies the DOS rules (regular files only,
+// read-only refused for writing) and opens the host file.
+HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::string_view verb) {
+  std::string what = std::string(verb) + " " + std::string(dosPath) + ": ";
+  HostFile file;
+  try {
+    file.hostPath = way == forReading ? paths.findExisting(dosPath) : paths.findForCreating(dosPath);
+  } catch (const Failure& failure) {
+    throw Failure(std::string(verb) + " " + failure.what());
+  }
+
+  struct stat status;
+  if (::stat(file.hostPath.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
+    if (way != forReading && isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
+  } else if (errno != ENOENT || way == forReading) {
+    throw Failure(what + reasonFor(errno));
+  }
+
+  // O_NONBLOCK keeps a FIFO that appears after the check from hanging the run.
+  int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int flags = way == forReading ? O_RDONLY : way == forWriting ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR | O_CREAT;
+  file.fd = ::open(file.hostPath.c_str(), flags | common, 0666);
+  file.readable = way != forWriting;
+  if (file.fd < 0 && way == forAppending && errno == EACCES) {
+    // Write permission without read permission: append at the end.
+    file.fd = ::open(file.hostPath.c_str(), O_WRONLY | O_CREAT | common, 0666);
+    file.readable = false;
+  }
+  if (file.fd < 0) throw Failure(what + reasonFor(errno));
+
+  struct stat opened;
+  if (::fstat(file.fd, &opened) != 0) {
+    int error = errno;
+    closeQuietly(file.fd);
+    throw Failure(what + reasonFor(error));
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    closeQuietly(file.fd);
+    throw Failure(what + kindTrouble(opened.st_mode));
+  }
+  int state = ::fcntl(file.fd, F_GETFL);
+  if (state != -1) ::fcntl(file.fd, F_SETFL, state & ~O_NONBLOCK);
+  file.size = opened.st_size;
+  return file;
+}
+
+// The offset of the first Ctrl-Z among the last bytes of the file, or its size.
+off_t appendOffset(const HostFile& file, const std::string& what) {
+  if (!file.readable || file.size == 0) return file.size;
+  off_t count = std::min(markWindow, file.size);
+  off_t start = file.size - count;
+  char tail[markWindow];
+  off_t got = 0;
+  while (got < count) {
+    ssize_t n = ::pread(file.fd, tail + got, static_cast<std::size_t>(count - got), start + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure(what + reasonFor(errno));
+    if (n == 0) break;
+    got += n;
+  }
+  const char* mark = std::find(tail, tail + got, ctrlZ);
+  return mark == tail + got ? file.size : start + (mark - tail);
+}
+
+std::string notOpen(std::string_view verb) { return std::string(verb) + ": the file is not open"; }
+
+}  // namespace
+
+TextFile openTextFile(DosPaths& paths, std::string_view dosPath, int way) {
+  HostFile host = openHost(paths, dosPath, way, "cannot open");
+  if (way != forReading) paths.noteCreated(host.hostPath);
+  TextFile file;
+  file.fd_ = host.fd;
+  file.writing_ = way != forReading;
+  file.paths_ = &paths;
+  file.hostPath_ = host.hostPath;
+  file.dosPath_ = std::string(dosPath);
+  if (way == forAppending) {
+    off_t start;
+    try {
+      start = appendOffset(host, "cannot open " + file.dosPath_ + ": ");
+    } catch (...) {
+      closeQuietly(host.fd);
+      file.fd_ = -1;
+      throw;
+    }
+    if (::lseek(host.fd, start, SEEK_SET) < 0) {
+      int error = errno;
+      closeQuietly(host.fd);
+      file.fd_ = -1;
+      throw Failure("cannot open " + file.dosPath_ + ": " + reasonFor(error));
+    }
+    if (start < host.size) file.truncateAt_ = start;
+  }
+  paths.noteOpened(host.hostPath);
+  return file;
+}
+
+TextFile openForReading(DosPaths& paths, std::string_view dosPath) {
+  return openTextFile(paths, dosPath, forReading);
+}
+
+TextFile openForWriting(DosPaths& paths, std::string_view dosPath) {
+  return openTextFile(paths, dosPath, forWriting);
+}
+
+TextFile openForAppending(DosPaths& paths, std::string_view dosPath) {
+  return openTextFile(paths, dosPath, forAppending);
+}
+
+TextFile::TextFile(TextFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      writing_(other.writing_),
+      ended_(other.ended_),
+      paths_(std::exchange(other.paths_, nullptr)),
+      hostPath_(std::move(other.hostPath_)),
+      dosPath_(std::move(other.dosPath_)),
+      buffer_(std::move(other.buffer_)),
+      position_(std::exchange(other.position_, 0)),
+      truncateAt_(std::exchange(other.truncateAt_, -1)),
+      temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)) {
+  other.buffer_.clear();
+  other.temporary_.clear();
+}
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = std::exchange(other.fd_, -1);
+    writing_ = other.writing_;
+    ended_ = other.ended_;
+    paths_ = std::exchange(other.paths_, nullptr);
+    hostPath_ = std::move(other.hostPath_);
+    dosPath_ = std::move(other.dosPath_);
+    buffer_ = std::move(other.buffer_);
+    other.buffer_.clear();
+    position_ = std::exchange(other.position_, 0);
+    truncateAt_ = std::exchange(other.truncateAt_, -1);
+    temporary_ = std::move(other.temporary_);
+    other.temporary_.clear();
+    target_ = std::move(other.target_);
+  }
+  return *this;
+}
+
+TextFile::~TextFile() { release(); }
+
+void TextFile::release() noexcept {
+  if (!temporary_.empty()) {
+    // A rewrite that was never committed leaves the old file as it was.
+    discardReplacement(*this);
+    return;
+  }
+  if (fd_ < 0) return;
+  if (writing_) {
+    try {
+      flushFile(*this);
+    } catch (...) {
+      // Nobody is left to tell; closeFile is the reporting way.
+    }
+  }
+  ::close(fd_);
+  fd_ = -1;
+  if (paths_ != nullptr) paths_->noteClosed(hostPath_);
+  paths_ = nullptr;
+  buffer_.clear();
+  position_ = 0;
+}
+
+bool TextFile::fill() {
+  if (position_ < buffer_.size()) return true;
+  buffer_.resize(chunkSize);
+  position_ = 0;
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.data(), chunkSize);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    int error = errno;
+    buffer_.clear();
+    throw Failure("cannot read " + dosPath_ + ": " + reasonFor(error));
+  }
+  buffer_.resize(static_cast<std::size_t>(got));
+  return got > 0;
+}
+
+namespace {
+
+void requireReading(const TextFile& file, bool writing, std::string_view dosPath) {
+  if (!file.isOpen()) throw Failure(notOpen("cannot read"));
+  if (writing) throw Failure("cannot read " + std::string(dosPath) + ": it is open for writing");
+}
+
+}  // namespace
+
+bool atEnd(TextFile& file) {
+  requireReading(file, file.writing_, file.dosPath_);
+  if (file.ended_) return true;
+  if (!file.fill() || file.buffer_[file.position_] == ctrlZ) file.ended_ = true;
+  return file.ended_;
+}
+
+std::string readLine(TextFile& file) {
+  if (atEnd(file)) throw Failure("cannot read " + file.dosPath_ + ": input past end of file");
+  std::string line;
+  while (file.fill()) {
+    const char* data = file.buffer_.data();
+    std::size_t size = file.buffer_.size();
+    std::size_t start = file.position_;
+    std::size_t i = start;
+    while (i < size && data[i] != '\r' && data[i] != '\n' && data[i] != '\0' && data[i] != ctrlZ) ++i;
+    line.append(data + start, i - start);
+    file.position_ = i;
+    if (i == size) continue;
+    char stop = data[i];
+    if (stop == '\0') {
+      ++file.position_;
+      continue;
+    }
+    if (stop == ctrlZ) {
+      // Left in place: nothing after it is ever read.
+      file.ended_ = true;
+      return line;
+    }
+    ++file.position_;
+    if (stop == '\r' && file.fill() && file.buffer_[file.position_] == '\n') ++file.position_;
+    return line;
+  }
+  file.ended_ = true;
+  return line;
+}
+
+void writeLine(TextFile& file, std::string_view text) {
+  if (!file.isOpen()) throw Failure(notOpen("cannot write"));
+  if (!file.writing_) throw Failure("cannot write " + file.dosPath_ + ": it is open for reading");
+  file.buffer_.append(text);
+  file.buffer_.append("\r\n");
+  if (file.buffer_.size() >= chunkSize) flushFile(file);
+}
+
+void flushFile(TextFile& file) {
+  if (!file.isOpen()) throw Failure(notOpen("cannot write"));
+  if (!file.writing_ || file.buffer_.empty()) return;
+  std::string what = "cannot write " + file.dosPath_ + ": ";
+  if (file.truncateAt_ >= 0) {
+    if (::ftruncate(file.fd_, static_cast<off_t>(file.truncateAt_)) != 0) {
+      int error = errno;
+      file.buffer_.clear();
+      throw Failure(what + reasonFor(error));
+    }
+    file.truncateAt_ = -1;
+  }
+  std::size_t done = 0;
+  while (done < file.buffer_.size()) {
+    ssize_t written = ::write(file.fd_, file.buffer_.data() + done, file.buffer_.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      int error = written < 0 ? errno : ENOSPC;
+      // What did not go out is lost; keeping it would only fail again.
+      file.buffer_.clear();
+      throw Failure(what + reasonFor(error));
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  file.buffer_.clear();
+}
+
+void closeFile(TextFile& file) {
+  if (!file.isOpen()) return;
+  if (!file.temporary_.empty()) {
+    commitReplacement(file);
+    return;
+  }
+  std::exception_ptr failure;
+  try {
+    flushFile(file);
+  } catch (const Failure&) {
+    failure = std::current_exception();
+  }
+  int result = ::close(file.fd_);
+  int error = errno;
+  file.fd_ = -1;
+  if (file.paths_ != nullptr) file.paths_->noteClosed(file.hostPath_);
+  file.paths_ = nullptr;
+  file.buffer_.clear();
+  file.position_ = 0;
+  if (failure) std::rethrow_exception(failure);
+  // After EINTR the descriptor is gone on Linux and the data was handed over.
+  if (result != 0 && error != EINTR) throw Failure("cannot close " + file.dosPath_ + ": " + reasonFor(error));
+}
+
+void deleteFile(DosPaths& paths, std::string_view dosPath) {
+  std::string what = "cannot delete " + std::string(dosPath) + ": ";
+  fs::path host;
+  try {
+    host = paths.findExisting(dosPath);
+  } catch (const Failure& failure) {
+    throw Failure(std::string("cannot delete ") + failure.what());
+  }
+  struct stat status;
+  if (::stat(host.c_str(), &status) != 0) throw Failure(what + reasonFor(errno));
+  if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
+  if (paths.isOpen(host)) throw Failure(what + "the file is open");
+  if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
+  if (::unlink(host.c_str()) != 0) throw Failure(what + reasonFor(errno));
+  paths.noteRemoved(host);
+}
+
+TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
+  std::string what = "cannot open " + std::string(dosPath) + ": ";
+  fs::path host;
+  try {
+    host = paths.findForCreating(dosPath);
+  } catch (const Failure& failure) {
+    throw Failure(std::string("cannot open ") + failure.what());
+  }
+  fs::path target = host;
+  struct stat status;
+  if (::stat(host.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
+    if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
+    // A link stays a link: its target is the file that gets replaced.
+    char* real = ::realpath(host.c_str(), nullptr);
+    if (real == nullptr) throw Failure(what + reasonFor(errno));
+    target = real;
+    ::free(real);
+  } else if (errno != ENOENT) {
+    throw Failure(what + reasonFor(errno));
+  }
+  // The leading point makes the name invisible to DOS programs; the same
+  // directory makes the rename a plain swap on one file system.
+  std::string temporary = (target.parent_path() / ".ordeline-XXXXXX").native();
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throw Failure(what + reasonFor(errno));
+
+  TextFile file;
+  file.fd_ = fd;
+  file.writing_ = true;
+  file.paths_ = &paths;
+  file.hostPath_ = host;
+  file.dosPath_ = std::string(dosPath);
+  file.temporary_ = temporary;
+  file.target_ = target;
+  paths.noteOpened(host);
+  return file;
+}
+
+void commitReplacement(TextFile& file) {
+  if (!file.isOpen()) throw Failure(notOpen("cannot write"));
+  if (file.temporary_.empty()) {
+    closeFile(file);
+    return;
+  }
+  std::string what = "cannot write " + file.dosPath_ + ": ";
+  try {
+    flushFile(file);
+    mode_t mode;
+    struct stat old;
+    if (::stat(file.target_.c_str(), &old) == 0) {
+      // The board's own programs must still be able to write the file after
+      // a run as root. Without root only the group may be kept, if at all.
+      if (::fchown(file.fd_, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] int ignored = ::fchown(file.fd_, static_cast<uid_t>(-1), old.st_gid);
+      }
+      mode = old.st_mode & 07777;
+    } else {
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    if (::fchmod(file.fd_, mode) != 0) throw Failure(what + reasonFor(errno));
+    if (::fsync(file.fd_) != 0) throw Failure(what + reasonFor(errno));
+    int fd = std::exchange(file.fd_, -1);
+    if (::close(fd) != 0 && errno != EINTR) throw Failure(what + reasonFor(errno));
+    if (::rename(file.temporary_.c_str(), file.target_.c_str()) != 0) throw Failure(what + reasonFor(errno));
+  } catch (...) {
+    discardReplacement(file);
+    throw;
+  }
+  // Make the rename itself last; the data is already safe either way.
+  int directory = ::open(file.target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+  DosPaths* paths = std::exchange(file.paths_, nullptr);
+  paths->noteClosed(file.hostPath_);
+  paths->noteCreated(file.hostPath_);
+  paths->noteRemoved(file.temporary_);
+  file.temporary_.clear();
+  file.buffer_.clear();
+}
+
+void discardReplacement(TextFile& file) noexcept {
+  if (file.fd_ >= 0) ::close(std::exchange(file.fd_, -1));
+  try {
+    if (!file.temporary_.empty()) {
+      ::unlink(file.temporary_.c_str());
+      if (file.paths_ != nullptr) file.paths_->noteRemoved(file.temporary_);
+    }
+    if (file.paths_ != nullptr) file.paths_->noteClosed(file.hostPath_);
+  } catch (...) {
+    // Only the cache's bookkeeping can throw (allocation); the file is gone.
+  }
+  file.paths_ = nullptr;
+  file.temporary_.clear();
+  file.buffer_.clear();
+}
+
+RecordFile openRecords(DosPaths& paths, std::string_view dosPath) {
+  HostFile host = openHost(paths, dosPath, forReading, "cannot open");
+  RecordFile file;
+  file.fd_ = host.fd;
+  file.paths_ = &paths;
+  file.hostPath_ = host.hostPath;
+  file.dosPath_ = std::string(dosPath);
+  paths.noteOpened(host.hostPath);
+  return file;
+}
+
+std::string readRecord(RecordFile& file, std::uint64_t offset, std::size_t size) {
+  if (!file.isOpen()) throw Failure(notOpen("cannot read"));
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  constexpr auto lastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  // Bytes beyond what an offset can address do not exist.
+  std::size_t reachable = offset > lastOffset ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(size, lastOffset - offset));
+  while (got < reachable) {
+    ssize_t n = ::pread(file.fd_, bytes.data() + got, reachable - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      throw Failure("cannot read " + file.dosPath_ + ": " + reasonFor(error));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  file.ended_ = got < size;
+  return bytes;
+}
+
+bool atEnd(const RecordFile& file) { return file.ended_; }
+
+void closeFile(RecordFile& file) { file.release(); }
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      ended_(other.ended_),
+      paths_(std::exchange(other.paths_, nullptr)),
+      hostPath_(std::move(other.hostPath_)),
+      dosPath_(std::move(other.dosPath_)) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = std::exchange(other.fd_, -1);
+    ended_ = other.ended_;
+    paths_ = std::exchange(other.paths_, nullptr);
+    hostPath_ = std::move(other.hostPath_);
+    dosPath_ = std::move(other.dosPath_);
+  }
+  return *this;
+}
+
+RecordFile::~RecordFile() { release(); }
+
+void RecordFile::release() noexcept {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  if (paths_ != nullptr) paths_->noteClosed(hostPath_);
+  paths_ = nullptr;
+}
+
+}  // namespace ordeline

@@ -1,0 +1,127 @@
+#pragma once
+
+// Text files of the board: lines are read as DOS reads them (CR LF, a lone
+// CR or a lone LF ends a line, NUL dropped, Ctrl-Z ends the file) and
+// written ending in CR LF, with no Ctrl-Z. An open file keeps a pointer to
+// its DosPaths, which must outlive it.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_path.h"
+
+namespace ordeline {
+
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(TextFile&& other) noexcept;
+  TextFile& operator=(TextFile&& other) noexcept;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();  // closes without reporting; closeFile reports
+
+  bool isOpen() const { return fd_ >= 0; }
+  const std::filesystem::path& hostPath() const { return hostPath_; }
+
+ private:
+  friend TextFile openTextFile(DosPaths&, std::string_view, int);
+  friend std::string readLine(TextFile&);
+  friend bool atEnd(TextFile&);
+  friend void writeLine(TextFile&, std::string_view);
+  friend void closeFile(TextFile&);
+  friend void flushFile(TextFile&);
+  friend TextFile openReplacement(DosPaths&, std::string_view);
+  friend void commitReplacement(TextFile&);
+  friend void discardReplacement(TextFile&) noexcept;
+  bool fill();
+  void release() noexcept;
+
+  int fd_ = -1;
+  bool writing_ = false;
+  bool ended_ = false;  // a Ctrl-Z or the physical end was reached
+  DosPaths* paths_ = nullptr;
+  std::filesystem::path hostPath_;
+  std::string dosPath_;  // for messages
+  std::string buffer_;
+  std::size_t position_ = 0;
+  // Appending at a Ctrl-Z cuts the file there, but only once something is
+  // written: opening and closing again must leave the file as it was.
+  std::int64_t truncateAt_ = -1;
+  // A replacement writes here and is renamed over target_ when committed.
+  std::filesystem::path temporary_;
+  std::filesystem::path target_;
+};
+
+// Throws Failure: missing file, invalid path, access refused, not a file.
+TextFile openForReading(DosPaths& paths, std::string_view dosPath);
+// Creates or empties. A read-only file (no write bits) refuses.
+TextFile openForWriting(DosPaths& paths, std::string_view dosPath);
+// Creates when missing; writing starts at the first Ctrl-Z among the last
+// 128 bytes, or at the end.
+TextFile openForAppending(DosPaths& paths, std::string_view dosPath);
+
+// Throws Failure when the end of the file has been reached already.
+std::string readLine(TextFile& file);
+// True when no byte is left or the next byte is Ctrl-Z.
+bool atEnd(TextFile& file);
+// The text and CR LF. Throws Failure when it cannot be written.
+void writeLine(TextFile& file, std::string_view text);
+// Writes out what is buffered; throws Failure when that fails.
+void flushFile(TextFile& file);
+// Flushes and closes; throws Failure when the data could not be written.
+// A closed file stays closed.
+void closeFile(TextFile& file);
+
+// Fails for a missing file, an open one, or a read-only one.
+void deleteFile(DosPaths& paths, std::string_view dosPath);
+
+// Rewriting a file so that a failure never leaves it half written: the lines
+// go to a temporary file beside it, named so that DOS programs cannot see
+// it. Opening refuses what openForWriting refuses.
+TextFile openReplacement(DosPaths& paths, std::string_view dosPath);
+// Flushes the temporary file to the disk and renames it over the file (over
+// a symbolic link's target), with the old file's permission bits, owner and
+// group. Throws Failure, having removed the temporary file, when any of it
+// fails; the old file is then untouched. closeFile on a replacement commits.
+void commitReplacement(TextFile& file);
+// Removes the temporary file; the old file stays as it was. Does nothing to
+// a closed file.
+void discardReplacement(TextFile& file) noexcept;
+
+// Byte-addressed reading (the forum data file). A read that reaches past
+// the end delivers what exists, fills the rest with zero bytes and sets the
+// end indicator; a complete read clears it. It starts clear.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  friend RecordFile openRecords(DosPaths&, std::string_view);
+  friend std::string readRecord(RecordFile&, std::uint64_t, std::size_t);
+  friend bool atEnd(const RecordFile&);
+  friend void closeFile(RecordFile&);
+  void release() noexcept;
+
+  int fd_ = -1;
+  bool ended_ = false;
+  DosPaths* paths_ = nullptr;
+  std::filesystem::path hostPath_;
+  std::string dosPath_;  // for messages
+};
+
+RecordFile openRecords(DosPaths& paths, std::string_view dosPath);
+std::string readRecord(RecordFile& file, std::uint64_t offset, std::size_t size);
+bool atEnd(const RecordFile& file);
+void closeFile(RecordFile& file);
+
+}  // namespace ordeline

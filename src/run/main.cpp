@@ -1,0 +1,35 @@
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/country_settings.h"
+#include "run/run.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::ios::sync_with_stdio(false);
+
+  ordeline::Host host;
+  std::error_code error;
+  host.currentDir = std::filesystem::current_path(error);
+  if (error) {
+    std::cerr << "ordeline: cannot find the current directory: " << error.message() << "\n";
+    return 255;
+  }
+  if (const char* variable = std::getenv("ORDELINE_CFG")) host.settingsVariable = std::string(variable);
+  host.localeCountry = ordeline::countryFromLocale();
+  host.clock = ordeline::systemClock();
+  host.console = ordeline::Console{&std::cout, ordeline::localeIsUtf8()};
+  host.errors = &std::cerr;
+
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  int status = ordeline::run(arguments, host);
+  std::cout.flush();
+  return status;
+}

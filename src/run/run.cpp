@@ -1,0 +1,113 @@
+#include "run/run.h"
+
+#include <new>
+
+#include "forum/area_list.h"
+#include "forum/forum_table.h"
+#include "listfile/list_maintainer.h"
+#include "platform/failure.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "run/command_line.h"
+#include "run/run_context.h"
+#include "run/settings.h"
+
+namespace ordeline {
+
+namespace {
+
+const char* const programTitle = "ORDELINE v.0.8";
+
+void showBanner(RunContext& context) {
+  showLine(context.console, "");
+  showLine(context.console, std::string(programTitle) + " : " + context.site.boardName);
+  showLine(context.console, "");
+  showLine(context.console, "             FILE NAME                ASSOCIATED SUBDIRECTORY");
+  std::string rule = " ";
+  for (int i = 0; i < 32; ++i) rule += '\xC4';
+  rule += '\xC2';
+  for (int i = 0; i < 32; ++i) rule += '\xC4';
+  showLine(context.console, rule);
+}
+
+void showClosingLines(RunContext& context) {
+  showLine(context.console, "");
+  showLine(context.console, "Status report was written to " + context.site.reportDir + "ORDELINE.TXT");
+  showLine(context.console, "New files list was written to " + context.site.reportDir + "NEWFILES.DAT");
+}
+
+// Pass 1: the uploads list of every forum that names an upload directory.
+void maintainUploadLists(RunContext& context) {
+  for (const ForumRecord& forum : context.forums.slots) {
+    if (forum.uploadDir[0] == '\0' || trimLeft(forum.uploadDir).empty()) continue;
+    FileArea area;
+    area.listPath = forum.uploadListPath;
+    area.directory = trimRight(forum.uploadDir);
+    if (area.directory.empty() || area.directory.back() != '\\') area.directory += '\\';
+    area.title = forum.name;
+    area.uploads = true;
+    maintainList(context, area);
+  }
+}
+
+// Pass 2: every forum's area list file.
+void maintainAreaLists(RunContext& context) {
+  for (const ForumRecord& forum : context.forums.slots) {
+    std::string path = trimLeft(forum.areaListPath);
+    if (path.empty() || path[0] == '\0') continue;
+    processAreaList(context, path);
+  }
+}
+
+bool forumFileOpens(RunContext& context) {
+  try {
+    TextFile file = openForReading(context.paths, context.forumFileName);
+    closeFile(file);
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+int runChecked(const std::vector<std::string>& arguments, Host& host) {
+  CommandLine line = readCommandLine(commandTail(arguments));
+  if (line.showHelp) {
+    for (const std::string& text : helpText()) showLine(host.console, text);
+    return 0;
+  }
+
+  Settings settings = loadSettings(host.currentDir, host.settingsVariable, host.localeCountry);
+  RunContext context{settings.site,  settings.country, line.options, line.forumFileName,
+                     DosPaths(settings.drives, host.currentDir), host.clock, host.console};
+
+  if (!forumFileOpens(context)) {
+    showLine(context.console, context.forumFileName + " does not exist");
+    return 0;
+  }
+  if (!context.options.quiet) showBanner(context);
+  loadForumTable(context.forums, context.paths, context.forumFileName);
+  context.report = makeStatusReport(context.paths, context.site.reportDir);
+  beginRun(context.report, context.clock(), context.forumFileName);
+  context.newFiles = makeNewFilesList(context.paths, context.site.reportDir);
+  maintainUploadLists(context);
+  maintainAreaLists(context);
+  closeNewFiles(context.newFiles);
+  if (!context.options.quiet) showClosingLines(context);
+  return 0;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, Host& host) {
+  try {
+    return runChecked(arguments, host);
+  } catch (const std::bad_alloc&) {
+    *host.errors << "ordeline: out of memory\n";
+  } catch (const std::exception& failure) {
+    *host.errors << "ordeline: " << failure.what() << "\n";
+  }
+  host.errors->flush();
+  return 255;
+}
+
+}  // namespace ordeline

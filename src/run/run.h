@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/country_settings.h"
+
+namespace ordeline {
+
+// What the run needs of the host; main() fills it from the real one.
+struct Host {
+  std::filesystem::path currentDir;
+  std::optional<std::string> settingsVariable;  // ORDELINE_CFG
+  CountrySettings localeCountry;
+  Clock clock;
+  Console console;
+  std::ostream* errors = nullptr;
+};
+
+// One whole run over the arguments after the program name. Returns the exit
+// status: 0 for every end the program takes itself, 255 after a failure
+// outside every trap (its message on host.errors).
+int run(const std::vector<std::string>& arguments, Host& host);
+
+}  // namespace ordeline

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "forum/forum_table.h"
+#include "listfile/new_files.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/country_settings.h"
+#include "platform/dos_path.h"
+#include "report/status_report.h"
+#include "run/command_line.h"
+#include "run/settings.h"
+
+namespace ordeline {
+
+// What lives for the whole run. Stages take it by reference; nothing of it
+// is global, so a test runs the whole program in-process at a fixed clock.
+struct RunContext {
+  SiteSettings site;
+  CountrySettings country;
+  RunOptions options;
+  std::string forumFileName;
+  DosPaths paths;
+  Clock clock;
+  Console console;
+  ForumTable forums;
+  StatusReport report;
+  NewFilesList newFiles;
+};
+
+}  // namespace ordeline

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/country_settings.h"
+#include "platform/dos_path.h"
+#include "platform/failure.h"
+
+namespace ordeline {
+
+struct SiteSettings {
+  std::string boardName;  // code page 437, at most 77 bytes
+  std::string reportDir;  // empty, or a DOS path ending in a backslash
+};
+
+struct Settings {
+  SiteSettings site;
+  CountrySettings country;
+  DriveMap drives;
+};
+
+// A fault in the settings file; the message names the file, the line and
+// the fault.
+struct SettingsError : Failure {
+  using Failure::Failure;
+};
+
+// Reads the text of a settings file. `country` holds the locale's values,
+// which the file may override; relative drive directories are taken from
+// `currentDir`. Throws SettingsError.
+Settings parseSettings(std::string_view text, const std::string& fileName, CountrySettings country,
+                       const std::filesystem::path& currentDir);
+
+// Finds and reads the settings file (see findSettingsFile); every setting
+// keeps its default when there is none. Throws SettingsError.
+Settings loadSettings(const std::filesystem::path& currentDir, const std::optional<std::string>& variable,
+                      CountrySettings localeCountry);
+
+}  // namespace ordeline

@@ -1,0 +1,66 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace ordeline {
+namespace {
+
+TEST(CommandLine, JoinsArgumentsWithSingleBlanks) {
+  EXPECT_EQ(commandTail({}), "");
+  EXPECT_EQ(commandTail({"forum.dat", "/d", "/q"}), "forum.dat /d /q");
+}
+
+TEST(CommandLine, HelpCases) {
+  const char* helpTails[] = {"", "   ", "/?", "FORUM.DAT /?", "FORUM.DAT /D /? /A", "/D FORUM.DAT",
+                             "FORUM.DAT/D", "C:/BBS/FORUM.DAT"};
+  for (const char* tail : helpTails) {
+    SCOPED_TRACE(tail);
+    EXPECT_TRUE(readCommandLine(tail).showHelp);
+  }
+}
+
+TEST(CommandLine, SwitchesAndFileName) {
+  struct Case {
+    const char* tail;
+    const char* name;
+    bool d, a, q, s;
+  } cases[] = {
+      {"forum.dat /d /q", "FORUM.DAT", true, false, true, false},
+      {"FORUM.DAT /DAQ", "FORUM.DAT", true, false, false, false},
+      {"FORUM.DAT /D/A/S", "FORUM.DAT", true, true, false, true},
+      {"FORUM.DAT -D", "FORUM.DAT", false, false, false, false},
+      {"  forum.dat      /s   /a  ", "FORUM.DAT", false, true, false, true},
+      {"c:\\bbs\\forums.dat /Q", "C:\\BBS\\FORUMS.DAT", false, false, true, false},
+      // Only a to z are upper-cased; code page letters stay as they are.
+      {"f\x84r.dat", "F\x84R.DAT", false, false, false, false},
+      // DOS ends the tail at its CR.
+      {"forum.dat\r/d", "FORUM.DAT", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    CommandLine line = readCommandLine(c.tail);
+    EXPECT_FALSE(line.showHelp);
+    EXPECT_EQ(line.forumFileName, c.name);
+    EXPECT_EQ(line.options.deleteMissing, c.d);
+    EXPECT_EQ(line.options.addFromDirectory, c.a);
+    EXPECT_EQ(line.options.quiet, c.q);
+    EXPECT_EQ(line.options.skipMissing, c.s);
+  }
+}
+
+TEST(CommandLine, HelpTextHasItsFifteenLines) {
+  const std::vector<std::string>& lines = helpText();
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[9], "");
+  EXPECT_EQ(lines[3], "ORDELINE file [/D] [/A] [/Q] [/S]");
+  for (int i = 4; i <= 8; ++i) {  // explanations start in column 14
+    EXPECT_EQ(lines[i].substr(0, 2), "  ") << i;
+    EXPECT_EQ(lines[i][12], ' ') << i;
+    EXPECT_NE(lines[i][13], ' ') << i;
+  }
+  EXPECT_EQ(lines[14], "  to the list file if they do not appear in the list file.");
+}
+
+}  // namespace
+}  // namespace ordeline

@@ -1,0 +1,180 @@
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "run/command_line.h"
+#include "support/run_harness.h"
+#include "support/temp_dir.h"
+
+namespace ordeline {
+namespace {
+
+using testing::consoleLines;
+using testing::readBytes;
+using testing::RunSetup;
+using testing::runProgram;
+using testing::TempDir;
+using testing::writeBytes;
+
+std::string rule() { return " " + std::string(32, '\xC4') + "\xC2" + std::string(32, '\xC4'); }
+
+std::string banner(const std::string& boardName) {
+  return consoleLines({"", "ORDELINE v.0.8 : " + boardName, "",
+                       "             FILE NAME                ASSOCIATED SUBDIRECTORY", rule()});
+}
+
+std::string closing(const std::string& reportDir) {
+  return consoleLines({"", "Status report was written to " + reportDir + "ORDELINE.TXT",
+                       "New files list was written to " + reportDir + "NEWFILES.DAT"});
+}
+
+std::string help() { return consoleLines(helpText()); }
+
+TEST(Run, HelpTextByteForByte) {
+  std::string expected =
+      "Sorts file alphabetically and verifies that the files associated with the\n"
+      "text file exist.\n"
+      "\n"
+      "ORDELINE file [/D] [/A] [/Q] [/S]\n"
+      "  file       The forum data file\n"
+      "  /D         Delete entries not in the associated subdirectory\n"
+      "  /A         Add entries from the associated subdirectory not in the file\n"
+      "  /Q         Run quietly. Don't display status on the screen\n"
+      "  /S         Do not process invalid file (won't mark OFFLINE)\n"
+      "\n"
+      "  The Q, S, D, & A switches are optional. If the /D switch is not used, any\n"
+      "  references to non-existant files are marked OFFLINE. This program will\n"
+      "  also change any files marked OFFLINE if the file actually does exist.\n"
+      "  The A switch will add any files that exist in the associated subirectory\n"
+      "  to the list file if they do not appear in the list file.\n";
+  TempDir dir;
+  writeBytes(dir / "FORUMS.DAT", "");
+  for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+           {}, {"/?"}, {"FORUMS.DAT", "/q", "/?"}, {"/D", "FORUMS.DAT"}, {"FORUMS.DAT/D"}}) {
+    SCOPED_TRACE(commandTail(arguments));
+    testing::RunResult result = runProgram({dir.path()}, arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
+  }
+}
+
+TEST(Run, HelpIsShownEvenWithABrokenSettingsFile) {
+  TempDir dir;
+  writeBytes(dir / "ORDELINE.CFG", "nonsense\n");
+  testing::RunResult result = runProgram({dir.path()}, {});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, help());
+}
+
+TEST(Run, MissingForumFileEndsTheRunEvenWhenQuiet) {
+  TempDir dir;
+  testing::RunResult result = runProgram({dir.path()}, {"nofile.dat", "/q"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "NOFILE.DAT does not exist\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "NEWFILES.DAT"));
+}
+
+TEST(Run, ADirectoryIsNoForumFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "FORUMS.DAT");
+  EXPECT_EQ(runProgram({dir.path()}, {"forums.dat"}).out, "FORUMS.DAT does not exist\n");
+}
+
+TEST(Run, BannerAndClosingLines) {
+  TempDir dir;
+  writeBytes(dir / "ORDELINE.CFG", "BoardName = Harbour Light\n");
+  writeBytes(dir / "forums.dat", "");
+  testing::RunResult result = runProgram({dir.path()}, {"FORUMS.DAT"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, banner("Harbour Light") + closing(""));
+  EXPECT_TRUE(std::filesystem::exists(dir / "ORDELINE.TXT"));
+}
+
+TEST(Run, QuietRunWritesNothingToTheConsole) {
+  TempDir dir;
+  writeBytes(dir / "FORUMS.DAT", "");
+  testing::RunResult result = runProgram({dir.path()}, {"FORUMS.DAT", "/Q"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(std::filesystem::exists(dir / "ORDELINE.TXT"));
+}
+
+TEST(Run, DriveMapAndReportDir) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "c" / "BBS" / "REPORTS");
+  writeBytes(dir / "c" / "BBS" / "FORUMS.DAT", "");
+  writeBytes(dir / "ORDELINE.CFG", "Drive C = c\nReportDir = C:\\BBS\\REPORTS\n");
+  testing::RunResult result = runProgram({dir.path()}, {"C:\\BBS\\FORUMS.DAT"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, banner("") + closing("C:\\BBS\\REPORTS\\"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "c" / "BBS" / "REPORTS" / "ORDELINE.TXT"));
+}
+
+TEST(Run, Utf8ConsoleShowsTheBoxCharacters) {
+  TempDir dir;
+  writeBytes(dir / "FORUMS.DAT", "");
+  RunSetup setup{dir.path()};
+  setup.utf8Console = true;
+  std::string out = runProgram(setup, {"FORUMS.DAT"}).out;
+  std::string utf8Rule = " ";
+  for (int i = 0; i < 32; ++i) utf8Rule += "\xE2\x94\x80";
+  utf8Rule += "\xE2\x94\xAC";
+  for (int i = 0; i < 32; ++i) utf8Rule += "\xE2\x94\x80";
+  EXPECT_NE(out.find("\n" + utf8Rule + "\n"), std::string::npos) << out;
+}
+
+TEST(Run, BrokenSettingsEndTheRunBeforeAnyFileIsTouched) {
+  TempDir dir;
+  writeBytes(dir / "FORUMS.DAT", "");
+  writeBytes(dir / "ORDELINE.CFG", "BoardName = ok\nDrive Q = /no/such/directory\n");
+  testing::RunResult result = runProgram({dir.path()}, {"FORUMS.DAT"});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("ORDELINE.CFG:2: drive Q"), std::string::npos) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
+}
+
+TEST(Run, MissingReportDirectoryEndsTheRunWithAMessage) {
+  TempDir dir;
+  writeBytes(dir / "FORUMS.DAT", "");
+  writeBytes(dir / "ORDELINE.CFG", "ReportDir = NOWHERE\n");
+  testing::RunResult result = runProgram({dir.path()}, {"FORUMS.DAT", "/Q"});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.err.find("ORDELINE.TXT"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.back(), '\n');
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);  // one line
+}
+
+// The built program itself, as a sysop runs it.
+std::pair<int, std::string> runBuiltProgram(const std::filesystem::path& dir, const std::string& arguments) {
+  std::string command = "cd '" + dir.string() + "' && '" ORDELINE_PROGRAM "' " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(Program, NoArgumentsShowsTheHelpText) {
+  TempDir dir;
+  auto [status, output] = runBuiltProgram(dir.path(), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, help());
+}
+
+TEST(Program, NamesAMissingForumFile) {
+  TempDir dir;
+  auto [status, output] = runBuiltProgram(dir.path(), "nofile.dat /q");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, "NOFILE.DAT does not exist\n");
+}
+
+}  // namespace
+}  // namespace ordeline

@@ -1,0 +1,39 @@
+#include "support/run_harness.h"
+
+#include <sstream>
+
+#include "platform/console.h"
+#include "run/run.h"
+
+namespace ordeline::testing {
+
+RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  Host host;
+  host.currentDir = setup.currentDir;
+  host.settingsVariable = setup.settingsVariable;
+  host.localeCountry = setup.country;
+  host.clock = fixedClock(setup.now);
+  host.console = Console{&out, setup.utf8Console};
+  host.errors = &err;
+  RunResult result;
+  result.status = run(arguments, host);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+std::string consoleLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string fileLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace ordeline::testing

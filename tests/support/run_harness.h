@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/country_settings.h"
+
+namespace ordeline::testing {
+
+struct RunResult {
+  int status = -1;
+  std::string out;  // console bytes, code page 437 unless utf8 was asked
+  std::string err;
+};
+
+struct RunSetup {
+  std::filesystem::path currentDir;
+  ClockReading now{std::chrono::year{1995} / 3 / 31, 10, 20, 30, 0};
+  std::optional<std::string> settingsVariable;
+  CountrySettings country;
+  bool utf8Console = false;
+};
+
+// The whole program, in-process, at a fixed clock.
+RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& arguments);
+
+// The console text that a list of lines makes (each ended by LF).
+std::string consoleLines(const std::vector<std::string>& lines);
+
+// The file text that a list of lines makes (each ended by CR LF).
+std::string fileLines(const std::vector<std::string>& lines);
+
+}  // namespace ordeline::testing
