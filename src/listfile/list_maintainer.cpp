@@ -1,7 +1,156 @@
 #include "listfile/list_maintainer.h"
 
+#include <limits>
+#include <new>
+
+#include "listfile/area_state.h"
+#include "listfile/list_writer.h"
+#include "listfile/new_files.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
 namespace ordeline {
 
-void maintainList(RunContext&, FileArea) {}
+namespace {
+
+constexpr int entryLimit = 500;
+
+bool inEntryStartSet(unsigned char c) {
+  return c == 0x21 || (c >= 0x23 && c <= 0x29) || c == 0x2D || (c >= 0x30 && c <= 0x39) ||
+         (c >= 0x40 && c <= 0x5B) || (c >= 0x5D && c <= 0x60) || c == 0x7E;
+}
+
+// Leading blanks are accepted; a first "|" marker counts as a blank.
+std::string continuationText(std::string_view line) {
+  std::string text(line);
+  std::size_t first = text.find_first_not_of(' ');
+  if (text[first] == '|') text[first] = ' ';
+  return trimLeft(text);
+}
+
+// The size in columns 13 to 23. A value beyond 32 bits throws.
+std::int32_t entrySize(std::string_view line) { return readNumber(midText(line, 13, 11)); }
+
+void addToTotal(std::int32_t& total, std::int32_t size) {
+  // The header shows the total in 32 bits; past that it stays at the limit
+  // rather than wrapping to a wrong figure.
+  std::int64_t sum = static_cast<std::int64_t>(total) + size;
+  if (sum > std::numeric_limits<std::int32_t>::max()) sum = std::numeric_limits<std::int32_t>::max();
+  if (sum < std::numeric_limits<std::int32_t>::min()) sum = std::numeric_limits<std::int32_t>::min();
+  total = static_cast<std::int32_t>(sum);
+}
+
+enum class Reading { finished, tooLarge, unreadable };
+
+// The reading loop: header lines dropped, entry lines stored, continuation
+// lines joined to their entry.
+Reading readEntries(RunContext&, AreaState& state, TextFile& list) {
+  for (;;) {
+    std::string line;
+    try {
+      if (atEnd(list)) return Reading::finished;
+      line = readLine(list);
+    } catch (const Failure&) {
+      state.failureFlag = true;
+      return Reading::unreadable;
+    }
+    if (!state.headerPassed) {
+      std::size_t first = line.find_first_not_of(' ');
+      if (first == std::string::npos || !inEntryStartSet(static_cast<unsigned char>(line[first]))) continue;
+      state.headerPassed = true;
+    }
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    unsigned char lead = static_cast<unsigned char>(line[0]);
+    if (lead != ' ' && !inEntryStartSet(lead)) continue;
+    try {
+      if (lead == ' ') {
+        // Lines that belong to no stored entry are lost, as the header is.
+        if (state.entryCount > 0 && !state.lastEntryDropped) {
+          std::string& entry = state.entries[static_cast<std::size_t>(state.entryCount)];
+          entry += continuationSeparator;
+          entry += continuationText(line);
+        }
+        continue;
+      }
+      std::string stored = line;
+      if (stored.empty()) {
+        state.lastEntryDropped = true;
+      } else {
+        state.entries.push_back(std::move(stored));
+        ++state.entryCount;
+        trap(state, [&] { addToTotal(state.byteTotal, entrySize(state.entries.back())); });
+        state.lastEntryDropped = false;
+      }
+    } catch (const std::bad_alloc&) {
+      // An entry that cannot be held must not vanish from a rewritten list.
+      return Reading::tooLarge;
+    }
+    if (state.entryCount >= entryLimit) return Reading::tooLarge;
+    state.failureFlag = false;
+  }
+}
+
+void endArea(RunContext& context, AreaState& state, const std::string& note) {
+  trap(state, [&] { writeNote(context.report, note); });
+  trap(state, [&] { closeAreaSection(context.report); });
+}
+
+void finishArea(RunContext& context, AreaState& state, bool written) {
+  trap(state, [&] {
+    TextFile listing = openForAppending(context.paths, "_1.2");
+    closeFile(listing);
+  });
+  trap(state, [&] { deleteFile(context.paths, "_1.2"); });
+  endArea(context, state, written ? "File was sorted" : "Can't write " + state.area.listPath);
+}
+
+}  // namespace
+
+void maintainList(RunContext& context, FileArea area) {
+  area.listPath = trim(area.listPath);
+  area.directory = trim(area.directory);
+  area.title = trim(area.title);
+  if (area.listPath.empty() || area.directory.empty() || area.listPath[0] == '\0' || area.directory[0] == '\0') {
+    return;
+  }
+  AreaState state;
+  state.area = area;
+  const std::string& listPath = state.area.listPath;
+
+  trap(state, [&] { openAreaSection(context.report, listPath, state.area.directory); });
+  if (!context.options.quiet) trap(state, [&] { showAreaRow(context.console, listPath, state.area.directory); });
+  state.failureFlag = false;
+
+  trap(state, [&] {
+    TextFile probe = openForAppending(context.paths, listPath);
+    closeFile(probe);
+  });
+  TextFile list;
+  if (!state.failureFlag) trap(state, [&] { list = openForReading(context.paths, listPath); });
+  if (state.failureFlag) {
+    endArea(context, state, "Can't find " + listPath);
+    return;
+  }
+
+  Reading reading = readEntries(context, state, list);
+  trap(state, [&] { closeFile(list); });
+  if (reading == Reading::tooLarge) {
+    endArea(context, state, listPath + " Is Too Large To Process");
+    return;
+  }
+  if (reading == Reading::unreadable) {
+    // A list that cannot be read to its end is left as it is.
+    endArea(context, state, "Can't read " + listPath);
+    return;
+  }
+
+  std::vector<std::string> header = buildHeaderBlock(context.site.boardName, state.area.title, state.area.uploads,
+                                                     state.entryCount, state.offlineCount, state.byteTotal,
+                                                     context.clock());
+  sortEntries(state);
+  trap(state, [&] { beginArea(context.newFiles, state.area.title); });
+  bool written = writeListFile(context.paths, state, header, context.newFiles);
+  finishArea(context, state, written);
+}
 
 }  // namespace ordeline

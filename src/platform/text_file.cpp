@@ -394,9 +394,12 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
     throw Failure(what + reasonFor(errno));
   }
   // The leading point makes the name invisible to DOS programs; the same
-  // directory makes the rename a plain swap on one file system.
-  std::string temporary = (target.parent_path() / ".ordeline-XXXXXX").native();
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  // directory makes the rename a plain swap on one file system. The name is
+  // the same every time, so a rewrite that was killed leaves nothing that
+  // the next rewrite of the list does not clear away.
+  std::string temporary = (target.parent_path() / ("." + target.filename().native() + ".ordeline")).native();
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) throw Failure(what + reasonFor(errno));
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) throw Failure(what + reasonFor(errno));
 
   TextFile file;

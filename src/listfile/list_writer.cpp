@@ -1,0 +1,131 @@
+#include "listfile/list_writer.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace ordeline {
+
+namespace {
+
+constexpr std::size_t boxWidth = 78;
+
+std::string repeat(char c, std::size_t count) { return std::string(count, c); }
+
+const char vertical = '\xB3';      // │
+const char horizontal = '\xC4';    // ─
+const char doubleLine = '\xCD';    // ═
+
+}  // namespace
+
+std::string fitTo78(std::string line) {
+  if (line.size() > boxWidth) line.erase(line.size() - 2, 1);
+  return line;
+}
+
+std::string centredBoxLine(std::string_view text) {
+  long run = 38 - static_cast<long>(text.size() / 2);
+  if (run < 0) {
+    // Too long to centre: the text's first 76 characters fill the box, as
+    // they do for a text of 77.
+    return vertical + std::string(text.substr(0, boxWidth - 2)) + vertical;
+  }
+  std::string blanks(static_cast<std::size_t>(run), ' ');
+  return fitTo78(vertical + blanks + std::string(text) + blanks + vertical);
+}
+
+std::string rightJustify(std::int32_t number, std::size_t width) {
+  std::string padded = std::string(width, ' ') + numberText(number);
+  return padded.substr(padded.size() - width);
+}
+
+std::string topBorder() { return "\xD5" + repeat(doubleLine, 76) + "\xB8"; }
+std::string boxRule() { return "\xC3" + repeat(horizontal, 76) + "\xB4"; }
+
+std::string lastUpdatedLine(const ClockReading& now) {
+  std::string tab = "\xC3" + repeat(horizontal, 17) + "\xB4";
+  return fitTo78(tab + " Last updated on " + dateText(now) + " at " + timeText(now) + " " + tab);
+}
+
+std::string columnsTop() {
+  return "\xC6" + repeat(doubleLine, 12) + "\xD1" + repeat(doubleLine, 7) + "\xD1" + repeat(doubleLine, 10) +
+         "\xD1" + repeat(doubleLine, 44) + "\xB5";
+}
+
+std::string columnsHeading() {
+  return vertical + std::string(" File Name  ") + vertical + " Size  " + vertical + "   Date   " + vertical +
+         " File Description            ORDELINE v.0.8 " + vertical;
+}
+
+std::string columnsBottom() {
+  return "\xD4" + repeat(doubleLine, 12) + "\xCF" + repeat(doubleLine, 7) + "\xCF" + repeat(doubleLine, 10) +
+         "\xCF" + repeat(doubleLine, 44) + "\xBE";
+}
+
+std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::string_view title, bool uploads,
+                                          int entryCount, int offlineCount, std::int32_t byteTotal,
+                                          const ClockReading& now) {
+  std::string fullTitle = std::string(title) + (uploads ? " UPLOADS" : "");
+  return {
+      topBorder(),
+      centredBoxLine(boardName),
+      centredBoxLine(fullTitle),
+      boxRule(),
+      lastUpdatedLine(now),
+      boxRule(),
+      vertical + repeat(' ', 28) + "On-line" + repeat(' ', 11) + "Off-line" + repeat(' ', 22) + vertical,
+      vertical + std::string("   Number of Files :          ") + rightJustify(entryCount - offlineCount, 5) +
+          repeat(' ', 14) + rightJustify(offlineCount, 5) + repeat(' ', 22) + vertical,
+      vertical + std::string("   Number of Bytes :") + rightJustify(byteTotal, 15) + repeat(' ', 41) + vertical,
+      columnsTop(),
+      columnsHeading(),
+      columnsBottom(),
+  };
+}
+
+void sortEntries(AreaState& state) {
+  auto first = state.entries.begin() + 1;
+  std::sort(first, first + state.entryCount, [](const std::string& a, const std::string& b) { return textLess(a, b); });
+}
+
+std::vector<std::string> entryLines(std::string_view entry) {
+  std::vector<std::string> lines;
+  std::size_t cut = entry.find(continuationSeparator);
+  lines.emplace_back(entry.substr(0, cut));
+  if (cut == std::string_view::npos) return lines;
+  std::string_view remainder = entry.substr(cut + 1);
+  while (!remainder.empty()) {
+    cut = remainder.find(continuationSeparator);
+    lines.push_back(std::string(33, ' ') + std::string(remainder.substr(0, cut)));
+    remainder = cut == std::string_view::npos ? std::string_view() : remainder.substr(cut + 1);
+  }
+  return lines;
+}
+
+bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
+                   NewFilesList& newFiles) {
+  const std::string& listPath = state.area.listPath;
+  TextFile file;
+  bool written = trap(state, [&] { file = openReplacement(paths, listPath); });
+  // A line that cannot be written spoils the whole new file: it is then
+  // discarded, while the new-files list is still served.
+  auto write = [&](const std::string& line) {
+    if (written) written = trap(state, [&] { writeLine(file, line); });
+  };
+  for (const std::string& line : headerBlock) write(line);
+  for (int k = 1; k <= state.entryCount; ++k) {
+    const std::string& entry = state.entries[static_cast<std::size_t>(k)];
+    bool entryIsNew = false;
+    trap(state, [&] { entryIsNew = isNew(newFiles, entry, state.area.directory); });
+    for (const std::string& line : entryLines(entry)) {
+      write(line);
+      if (entryIsNew) trap(state, [&] { appendLine(newFiles, line); });
+    }
+  }
+  if (written) written = trap(state, [&] { commitReplacement(file); });
+  if (!written) discardReplacement(file);
+  return written;
+}
+
+}  // namespace ordeline

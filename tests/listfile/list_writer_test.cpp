@@ -1,0 +1,106 @@
+#include "listfile/list_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace ordeline {
+namespace {
+
+std::string box(char c, std::size_t n) { return std::string(n, c); }
+
+TEST(ListWriter, HeaderBlockByteForByte) {
+  ClockReading now{std::chrono::year{1995} / 3 / 31, 23, 59, 59, 50};
+  std::vector<std::string> header = buildHeaderBlock("Harbour", "GENERAL", true, 12, 2, 123456, now);
+  std::vector<std::string> expected = {
+      "\xD5" + box('\xCD', 76) + "\xB8",
+      "\xB3" + box(' ', 35) + "Harbour" + box(' ', 34) + "\xB3",
+      "\xB3" + box(' ', 31) + "GENERAL UPLOADS" + box(' ', 30) + "\xB3",
+      "\xC3" + box('\xC4', 76) + "\xB4",
+      "\xC3" + box('\xC4', 17) + "\xB4 Last updated on 03-31-1995 at 00:00:00 \xC3" + box('\xC4', 17) + "\xB4",
+      "\xC3" + box('\xC4', 76) + "\xB4",
+      "\xB3                            On-line           Off-line                      \xB3",
+      "\xB3   Number of Files :             10                  2                      \xB3",
+      "\xB3   Number of Bytes :         123456                                         \xB3",
+      "\xC6" + box('\xCD', 12) + "\xD1" + box('\xCD', 7) + "\xD1" + box('\xCD', 10) + "\xD1" + box('\xCD', 44) + "\xB5",
+      "\xB3 File Name  \xB3 Size  \xB3   Date   \xB3 File Description            ORDELINE v.0.8 \xB3",
+      "\xD4" + box('\xCD', 12) + "\xCF" + box('\xCD', 7) + "\xCF" + box('\xCD', 10) + "\xCF" + box('\xCD', 44) + "\xBE",
+  };
+  ASSERT_EQ(header.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(header[i], expected[i]);
+    EXPECT_EQ(header[i].size(), 78u);
+  }
+}
+
+TEST(ListWriter, CountsInTheirColumns) {
+  ClockReading now{std::chrono::year{2026} / 1 / 2, 3, 4, 5, 0};
+  std::vector<std::string> empty = buildHeaderBlock("", "", false, 0, 0, 0, now);
+  EXPECT_EQ(empty[7].substr(31, 5), "    0");
+  EXPECT_EQ(empty[7].substr(50, 5), "    0");
+  EXPECT_EQ(empty[8].substr(21, 15), std::string(14, ' ') + "0");
+  // Figures too wide for their field keep their last characters; negatives keep the sign.
+  std::vector<std::string> wide = buildHeaderBlock("", "", false, 123456, 0, -42, now);
+  EXPECT_EQ(wide[7].substr(31, 5), "23456");
+  EXPECT_EQ(wide[8].substr(21, 15), std::string(12, ' ') + "-42");
+  EXPECT_EQ(wide[2], "\xB3" + std::string(76, ' ') + "\xB3");  // no suffix without uploads
+}
+
+TEST(ListWriter, CentringByLength) {
+  struct Case {
+    std::string text;
+    std::size_t left, right;  // blanks on each side
+  } cases[] = {{"", 38, 38}, {"AB", 37, 37}, {"ABCDEFG", 35, 34}, {std::string(76, 'x'), 0, 0},
+               {std::string(75, 'x'), 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    EXPECT_EQ(centredBoxLine(c.text), "\xB3" + std::string(c.left, ' ') + c.text + std::string(c.right, ' ') + "\xB3");
+  }
+  std::string name77 = std::string(76, 'a') + "Z";
+  EXPECT_EQ(centredBoxLine(name77), "\xB3" + std::string(76, 'a') + "\xB3");
+  // Longer titles than the box can centre keep their first 76 characters.
+  std::string title90(90, 't');
+  EXPECT_EQ(centredBoxLine(title90), "\xB3" + std::string(76, 't') + "\xB3");
+}
+
+TEST(ListWriter, FitTo78AndRightJustify) {
+  EXPECT_EQ(fitTo78(std::string(77, 'a') + "bc"), std::string(77, 'a') + "c");
+  EXPECT_EQ(fitTo78(std::string(78, 'a')), std::string(78, 'a'));
+  EXPECT_EQ(rightJustify(7, 5), "    7");
+  EXPECT_EQ(rightJustify(-7, 5), "   -7");
+  EXPECT_EQ(rightJustify(1234567, 5), "34567");
+}
+
+TEST(ListWriter, SortsByWholeTextInByteOrder) {
+  AreaState state;
+  for (const char* text : {"ZIP.ZIP", "4DOS.ZIP", "!README.TXT", "AB.ZIP", "A.ZIP", "X.ZIP\x01" "b", "X.ZIP\x01" "a",
+                           "X.ZIP z", "X.ZIP Z"}) {
+    state.entries.push_back(text);
+    ++state.entryCount;
+  }
+  state.entries[0] = "slot zero stays";
+  sortEntries(state);
+  std::vector<std::string> expected = {"slot zero stays", "!README.TXT", "4DOS.ZIP", "A.ZIP", "AB.ZIP",
+                                       "X.ZIP\x01" "a", "X.ZIP\x01" "b", "X.ZIP Z", "X.ZIP z", "ZIP.ZIP"};
+  EXPECT_EQ(state.entries, expected);
+}
+
+TEST(ListWriter, EntryLinesSplitAtTheSeparator) {
+  std::string pad(33, ' ');
+  struct Case {
+    std::string entry;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"A.ZIP", {"A.ZIP"}},
+      {"A.ZIP\x01one\x01two", {"A.ZIP", pad + "one", pad + "two"}},
+      {"A.ZIP\x01\x01two", {"A.ZIP", pad, pad + "two"}},
+      {"A.ZIP\x01one\x01", {"A.ZIP", pad + "one"}},  // an empty last piece gives no line
+      {"A.ZIP\x01", {"A.ZIP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(entryLines(c.entry), c.lines);
+  }
+}
+
+}  // namespace
+}  // namespace ordeline
