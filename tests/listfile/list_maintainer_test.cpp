@@ -9,41 +9,21 @@
 #include "report/status_report.h"
 #include "support/board.h"
 #include "support/forum_file.h"
+#include "support/list_fixtures.h"
 
 namespace ordeline {
 namespace {
 
 using testing::Board;
+using testing::entry;
+using testing::generalForum;
+using testing::generalSection;
+using testing::note;
+using testing::pad33;
 using testing::fileLines;
 using testing::forumRecord;
 using testing::listHeader;
 using testing::reportHeader;
-
-const std::string pad33(33, ' ');
-
-// An entry line in the board's layout: name in 1-12, size in 14-21, date in
-// 23-31, description from 32 on.
-std::string entry(const std::string& name, const std::string& size, const std::string& date,
-                  const std::string& description) {
-  return fitField(name, 12) + " " + std::string(8 - size.size(), ' ') + size + "  " + date + " " + description;
-}
-
-std::string note(const std::string& text) { return "        \xC4 " + text; }
-
-// One forum whose uploads list is LISTS\GEN.LST over UPLOADS\GEN, with a
-// file in the directory for each name.
-void generalForum(Board& board, const std::vector<std::string>& files) {
-  board.forums({forumRecord("General", "", "UPLOADS\\GEN", "LISTS\\GEN.LST")});
-  board.folder("UPLOADS/GEN");
-  board.folder("LISTS");
-  for (const std::string& name : files) board.file("UPLOADS/GEN/" + name, "x");
-}
-
-std::string generalSection(const std::vector<std::string>& notes) {
-  std::vector<std::string> lines = {"", areaLine("LISTS\\GEN.LST", "UPLOADS\\GEN\\")};
-  for (const std::string& text : notes) lines.push_back(note(text));
-  return fileLines(lines);
-}
 
 TEST(ListMaintainer, ReadsTheListFormatAndRewritesItSorted) {
   Board board;

@@ -3,6 +3,8 @@
 #include "listfile/list_writer.h"
 #include "support/forum_file.h"
 
+#include <fstream>
+
 namespace ordeline::testing {
 
 Board::Board() { setup.currentDir = dir.path(); }
@@ -44,6 +46,36 @@ std::string reportHeader(const RunSetup& setup, std::string_view forumFileName) 
                     "       ORDELINE was last run at " + timeText(setup.now) + " on " + dateText(setup.now),
                     "       Specified forum data file name was " + std::string(forumFileName), "",
                     " FILE NAME                        ASSOCIATED SUBDIRECTORY", " " + std::string(64, '\xC4')});
+}
+
+}  // namespace ordeline::testing
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <stdexcept>
+
+namespace ordeline::testing {
+
+void datedFile(const Board& board, std::string_view relative, std::uint64_t size, int year, int month, int day,
+               int hour, int minute) {
+  std::filesystem::path file = board.path(relative);
+  std::filesystem::create_directories(file.parent_path());
+  { std::ofstream create(file, std::ios::binary | std::ios::app); }
+  if (::truncate(file.c_str(), static_cast<off_t>(size)) != 0) throw std::runtime_error("truncate failed");
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = std::mktime(&local);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
 }
 
 }  // namespace ordeline::testing

@@ -3,6 +3,7 @@
 // A board in a temporary directory for whole-run tests: its files are
 // named relative to the board's folder, which is the run's current directory.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,13 @@ std::string listHeader(const RunSetup& setup, std::string_view boardName, std::s
 
 // The status report's eight header lines for a run at setup.now.
 std::string reportHeader(const RunSetup& setup, std::string_view forumFileName);
+
+}  // namespace ordeline::testing
+
+namespace ordeline::testing {
+
+// A file of `size` bytes (sparse) modified at the given local time.
+void datedFile(const Board& board, std::string_view relative, std::uint64_t size, int year, int month, int day,
+               int hour = 12, int minute = 0);
 
 }  // namespace ordeline::testing

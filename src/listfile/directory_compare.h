@@ -1,0 +1,13 @@
+#pragma once
+
+#include "listfile/area_state.h"
+#include "run/run_context.h"
+
+namespace ordeline {
+
+// Lists the area's directory, notes every file that no entry names and,
+// with /A, adds an entry for it. The listing stays in _1.2 until the area
+// is finished.
+void compareDirectory(RunContext& context, AreaState& state);
+
+}  // namespace ordeline

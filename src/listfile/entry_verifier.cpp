@@ -1,0 +1,90 @@
+#include "listfile/entry_verifier.h"
+
+#include "platform/directory_lister.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "report/status_report.h"
+
+namespace ordeline {
+
+namespace {
+
+const char* const offlineMarker = " \xAEOFFLINE\xAF";
+
+// The text before the first blank; a line without a blank names no file.
+std::string fileNameOf(std::string_view line) {
+  std::size_t blank = line.find(' ');
+  return blank == std::string_view::npos ? std::string() : std::string(line.substr(0, blank));
+}
+
+// A name that holds a separator, a drive or ".." would name a file outside
+// the area; no such file belongs to it.
+bool staysInArea(std::string_view name) {
+  return name.find_first_of("\\/:") == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
+bool fileExists(RunContext& context, AreaState& state, const std::string& name) {
+  state.failureFlag = false;
+  if (!staysInArea(name)) return false;
+  trap(state, [&] {
+    TextFile file = openForReading(context.paths, state.area.directory + name);
+    closeFile(file);
+  });
+  return !state.failureFlag;
+}
+
+std::string restoreFromListing(RunContext& context, AreaState& state, const std::string& line) {
+  std::string restored = line;
+  ListingRequest request = oneFileCommand(state.area.directory, line);
+  trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request); });
+  TextFile listing;
+  trap(state, [&] { listing = openListing(context.paths); });
+  trap(state, [&] {
+    while (listing.isOpen() && !atEnd(listing)) {
+      std::string listingLine = readLine(listing);
+      if (isEntryFileLine(line, listingLine)) restored = restoreEntry(line, listingLine);
+    }
+  });
+  trap(state, [&] { closeFile(listing); });
+  trap(state, [&] { deleteFile(context.paths, "_1.2"); });
+  return restored;
+}
+
+}  // namespace
+
+bool isEntryFileLine(std::string_view entryLine, std::string_view listingLine) {
+  std::string name = fileNameOf(entryLine);
+  std::string baseName = name.substr(0, name.find('.'));
+  return isFileLine(listingLine) && trimRight(leftText(listingLine, 8)) == upperText(baseName);
+}
+
+std::string restoreEntry(std::string_view line, std::string_view listingLine) {
+  if (line.size() < 31) return std::string(line);
+  return leftText(line, 13) + sizeField(dirSizeText(listingLine)) + " " + dateField(dirDateTail(listingLine)) +
+         midText(line, 32);
+}
+
+std::string verifyEntry(RunContext& context, AreaState& state, const std::string& line) {
+  std::string shownName = trim(leftText(line, 12));
+  if (fileExists(context, state, fileNameOf(line))) {
+    long p = findText(line, "OFFLINE", 12);
+    if (p >= 12 && p <= 29) return restoreFromListing(context, state, line);
+    return line;
+  }
+  if (context.options.skipMissing) {
+    trap(state, [&] { writeNote(context.report, "Can't Find " + shownName + ". Skipped"); });
+    return line;
+  }
+  if (context.options.deleteMissing) {
+    trap(state, [&] { writeNote(context.report, shownName + " was deleted from list"); });
+    return "";
+  }
+  ++state.offlineCount;
+  if (findText(line, "OFFLINE") == 0) {
+    trap(state, [&] { writeNote(context.report, shownName + " marked as \xAEOFFLINE\xAF"); });
+  }
+  if (line.size() < 22) return line;
+  return leftText(line, 12) + offlineMarker + midText(line, 23);
+}
+
+}  // namespace ordeline

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "listfile/area_state.h"
+#include "run/run_context.h"
+
+namespace ordeline {
+
+// Checks one entry line against the area's directory. Returns the text to
+// store: the line as it was, marked off-line or restored, or empty when the
+// entry is deleted.
+std::string verifyEntry(RunContext& context, AreaState& state, const std::string& line);
+
+// The entry line with the size and date of the file's listing line in
+// columns 14 to 31; a line shorter than 31 characters stays as it is.
+std::string restoreEntry(std::string_view line, std::string_view listingLine);
+
+// Whether a listing line is the one of the entry's own file.
+bool isEntryFileLine(std::string_view entryLine, std::string_view listingLine);
+
+}  // namespace ordeline

@@ -1,0 +1,281 @@
+#include "platform/directory_lister.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <time.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/text.h"
+
+namespace ordeline {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view listingName = "_1.2";
+constexpr std::size_t longestRequest = 124;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Only a-z: a host name with other bytes is shown as it stands.
+std::string upperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string rightJustified(std::string_view text, std::size_t width) {
+  if (text.size() >= width) return std::string(text);
+  return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+// The last `width` characters, or the text with blanks in front up to `width`.
+std::string lastOrPadded(std::string_view text, std::size_t width) {
+  if (text.size() >= width) return std::string(text.substr(text.size() - width));
+  return rightJustified(text, width);
+}
+
+std::string withCommas(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string twoDigits(int value) {
+  value = ((value % 100) + 100) % 100;
+  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+std::string dateOf(const struct tm& local, int dateOrder) {
+  std::string year = twoDigits(local.tm_year + 1900);
+  std::string month = twoDigits(local.tm_mon + 1);
+  std::string day = twoDigits(local.tm_mday);
+  switch (dateOrder) {
+    case 1: return day + "-" + month + "-" + year;
+    case 2: return year + "-" + month + "-" + day;
+    default: return month + "-" + day + "-" + year;
+  }
+}
+
+// "h:mm" in five columns and a or p: the 12-hour clock, midnight as 12.
+std::string timeOf(const struct tm& local) {
+  int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  std::string text = std::to_string(hour) + ":" + twoDigits(local.tm_min);
+  return rightJustified(text, 5) + (local.tm_hour < 12 ? "a" : "p");
+}
+
+struct ListedEntry {
+  std::string line;
+  bool isFile = false;
+  std::uint64_t size = 0;
+};
+
+// The entry's line, or nothing for what a DOS program would not see.
+std::optional<ListedEntry> entryFor(const fs::path& hostPath, int dateOrder) {
+  std::string name = hostPath.filename().native();
+  if (!isShortName(name)) return std::nullopt;
+  struct stat status;
+  if (::stat(hostPath.c_str(), &status) != 0) return std::nullopt;
+  bool isFile = S_ISREG(status.st_mode);
+  if (!isFile && !S_ISDIR(status.st_mode)) return std::nullopt;
+
+  std::string upper = upperAscii(name);
+  std::size_t point = upper.find('.');
+  std::string base = upper.substr(0, point);
+  std::string extension = point == std::string::npos ? std::string() : upper.substr(point + 1);
+
+  time_t modified = status.st_mtime;
+  struct tm local {};
+  if (::localtime_r(&modified, &local) == nullptr) return std::nullopt;
+
+  ListedEntry entry;
+  entry.isFile = isFile;
+  entry.size = isFile ? static_cast<std::uint64_t>(status.st_size) : 0;
+  std::string sizeColumns = isFile ? rightJustified(withCommas(entry.size), 14) : fitField(" <DIR>", 14);
+  entry.line = fitField(base, 8) + " " + fitField(extension, 3) + sizeColumns + " " + dateOf(local, dateOrder) +
+               "  " + timeOf(local);
+  return entry;
+}
+
+// The entries of a directory as DOS shows them: 8.3 names upper-cased, in
+// byte order. Names that differ only in case are one name to DOS: the
+// first in byte order is listed, which is the one the case-free lookup
+// opens (an exact upper-case name always sorts first among them).
+std::vector<ListedEntry> directoryEntries(DosPaths& paths, const fs::path& hostDir, int dateOrder) {
+  std::map<std::string, std::string> byUpper;
+  for (const std::string& name : paths.namesIn(hostDir)) byUpper.emplace(upperAscii(name), name);
+  std::vector<ListedEntry> entries;
+  for (const auto& [upper, name] : byUpper) {
+    if (std::optional<ListedEntry> entry = entryFor(hostDir / name, dateOrder)) entries.push_back(*entry);
+  }
+  return entries;
+}
+
+// The file that the entry's existence test opens, if DOS can see it. A name
+// that reaches out of the directory names no file there.
+std::optional<ListedEntry> namedFile(DosPaths& paths, const ListingRequest& request, int dateOrder) {
+  const std::string& name = request.fileName;
+  if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return std::nullopt;
+  fs::path host;
+  try {
+    host = paths.findExisting(request.directory + name);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+  std::optional<ListedEntry> entry = entryFor(host, dateOrder);
+  if (!entry || !entry->isFile) return std::nullopt;
+  return entry;
+}
+
+// The directory as the heading shows it: as requested, without its final
+// separator unless it is a root.
+std::string headingPath(std::string_view directory) {
+  std::string_view path = directory;
+  bool hasDrive = path.size() >= 2 && path[1] == ':';
+  std::size_t rootLength = hasDrive ? 3 : 1;
+  if (!path.empty() && isSeparator(path.back()) && path.size() > rootLength) path.remove_suffix(1);
+  return std::string(path);
+}
+
+char headingDrive(DosPaths& paths, std::string_view directory, const std::optional<fs::path>& hostDir) {
+  if (directory.size() >= 2 && directory[1] == ':') return upperAscii(directory.substr(0, 1))[0];
+  if (hostDir) {
+    if (std::optional<char> drive = paths.driveOf(*hostDir)) return *drive;
+  }
+  return paths.currentDrive();
+}
+
+std::uint64_t freeBytes(const fs::path& hostDir) {
+  struct statvfs space;
+  if (::statvfs(hostDir.c_str(), &space) != 0) return 0;
+  return static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize);
+}
+
+}  // namespace
+
+ListingRequest oneFileCommand(std::string_view directory, std::string_view entryLine) {
+  std::size_t blank = entryLine.find(' ');
+  ListingRequest request;
+  request.directory = std::string(directory);
+  // Without a blank the line names no file (the existence test then opens
+  // the directory itself), and the switch follows the directory directly.
+  request.fileName = blank == std::string_view::npos ? std::string() : std::string(entryLine.substr(0, blank));
+  std::string_view named = blank == std::string_view::npos ? std::string_view() : entryLine.substr(0, blank + 1);
+  request.text = "DIR " + request.directory + std::string(named) + "/-P > _1.2";
+  request.allFiles = false;
+  return request;
+}
+
+ListingRequest allFilesCommand(std::string_view directory) {
+  ListingRequest request;
+  request.directory = std::string(directory);
+  request.text = "DIR " + request.directory + "*.* /-p > _1.2";
+  request.allFiles = true;
+  return request;
+}
+
+void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request) {
+  // Created empty before anything else, as a redirection would: a request
+  // that fails leaves no stale lines, and a listing of the current
+  // directory names _1.2 itself.
+  TextFile listing = openForWriting(paths, listingName);
+  if (request.text.size() > longestRequest) {
+    closeFile(listing);
+    throw Failure("cannot list " + request.directory + ": the command is longer than 124 bytes");
+  }
+
+  ::tzset();
+  std::optional<fs::path> hostDir;
+  try {
+    hostDir = paths.findExisting(request.directory);
+    struct stat status;
+    if (::stat(hostDir->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) hostDir.reset();
+  } catch (const Failure&) {
+    hostDir.reset();
+  }
+
+  std::vector<ListedEntry> entries;
+  if (request.allFiles) {
+    if (hostDir) entries = directoryEntries(paths, *hostDir, dateOrder);
+  } else if (std::optional<ListedEntry> file = namedFile(paths, request, dateOrder)) {
+    entries.push_back(*file);
+  }
+
+  char drive = headingDrive(paths, request.directory, hostDir);
+  writeLine(listing, "");
+  writeLine(listing, std::string(" Volume in drive ") + drive + " has no label");
+  std::string path = headingPath(request.directory);
+  if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
+  writeLine(listing, std::string(" Directory of ") + drive + ":" + path);
+  writeLine(listing, "");
+  if (entries.empty()) {
+    writeLine(listing, "File not found");
+    closeFile(listing);
+    return;
+  }
+
+  std::uint64_t fileCount = 0;
+  std::uint64_t byteCount = 0;
+  for (const ListedEntry& entry : entries) {
+    writeLine(listing, entry.line);
+    if (entry.isFile) {
+      ++fileCount;
+      byteCount += entry.size;
+    }
+  }
+  writeLine(listing, rightJustified(std::to_string(fileCount), 9) + " file(s)" +
+                         rightJustified(withCommas(byteCount), 15) + " bytes");
+  writeLine(listing, rightJustified(withCommas(hostDir ? freeBytes(*hostDir) : 0), 32) + " bytes free");
+  closeFile(listing);
+}
+
+TextFile openListing(DosPaths& paths) {
+  TextFile made = openForAppending(paths, listingName);
+  closeFile(made);
+  return openForReading(paths, listingName);
+}
+
+void removeListing(DosPaths& paths, TextFile& listing) {
+  closeFile(listing);
+  TextFile made = openForAppending(paths, listingName);
+  closeFile(made);
+  deleteFile(paths, listingName);
+}
+
+bool isFileLine(std::string_view line) { return !line.empty() && line[0] != ' ' && line.size() >= 15 && line[14] == ' '; }
+
+std::string dirFileName(std::string_view line) {
+  return trimRight(midText(line, 1, 8)) + "." + trimLeft(midText(line, 10, 3));
+}
+
+std::string dirSizeText(std::string_view line) {
+  std::string size = trim(midText(line, 13, 15));
+  std::string digits;
+  for (char c : size) {
+    if (c != ',') digits += c;
+  }
+  return trim(digits);
+}
+
+std::string dirDateText(std::string_view line) { return trim(midText(line, 27, 10)); }
+
+std::string dirDateTail(std::string_view line) { return trim(midText(line, 22, 15)); }
+
+std::string sizeField(std::string_view text) { return lastOrPadded(text, 8); }
+
+std::string dateField(std::string_view text) { return lastOrPadded(text, 9); }
+
+}  // namespace ordeline

@@ -1,0 +1,118 @@
+// The directory against the list: unlisted files noted and, with /A, added.
+
+#include "listfile/directory_compare.h"
+
+#include <gtest/gtest.h>
+
+#include "support/list_fixtures.h"
+
+namespace ordeline {
+namespace {
+
+using namespace testing;
+
+std::vector<std::string> bodyLines(const Board& board) {
+  std::string list = board.read("LISTS/GEN.LST");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(list.substr(start, end - start));
+  }
+  return std::vector<std::string>(lines.begin() + 12, lines.end());
+}
+
+TEST(DirectoryCompare, UnlistedFileIsNotedAndWithSwitchAAdded) {
+  for (bool add : {false, true}) {
+    SCOPED_TRACE(add ? "/A" : "no switch");
+    Board board;
+    generalForum(board, {"LISTED.ZIP"});
+    datedFile(board, "UPLOADS/GEN/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
+    board.file("LISTS/GEN.LST", fileLines({entry("LISTED.ZIP", "1", "05-31-94", "listed")}));
+    ASSERT_EQ(board.run(add ? std::vector<std::string>{"/A"} : std::vector<std::string>{}).status, 0);
+    std::string added = "COMMAND.COM     54645  05-31-94";
+    ASSERT_EQ(added.size(), 31u);
+    EXPECT_EQ(added.substr(16, 5), "54645");
+    EXPECT_EQ(added.substr(23, 8), "05-31-94");
+    if (add) {
+      EXPECT_EQ(bodyLines(board), (std::vector<std::string>{added, entry("LISTED.ZIP", "1", "05-31-94", "listed")}));
+      EXPECT_EQ(board.read("ORDELINE.TXT"),
+                generalReport(board, {"COMMAND.COM is not in listing", "COMMAND.COM was added to listing",
+                                      "File was sorted"}));
+      // The added entry counts on-line but adds nothing to the bytes.
+      std::string list = board.read("LISTS/GEN.LST");
+      EXPECT_NE(list.find("Number of Files :          " + rightJustify(2, 5)), std::string::npos);
+      EXPECT_NE(list.find("Number of Bytes :" + rightJustify(1, 15)), std::string::npos);
+    } else {
+      EXPECT_EQ(bodyLines(board), (std::vector<std::string>{entry("LISTED.ZIP", "1", "05-31-94", "listed")}));
+      EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"COMMAND.COM is not in listing", "File was sorted"}));
+    }
+    EXPECT_FALSE(board.exists("_1.2"));
+  }
+}
+
+TEST(DirectoryCompare, MatchingByNameAsWritten) {
+  Board board;
+  generalForum(board, {"README.TXT", "README", "FILES.LST", "LONG.ZIP"});
+  datedFile(board, "UPLOADS/GEN/BIG.ZIP", 123456789, 1995, 1, 2);
+  datedFile(board, "UPLOADS/GEN/HUGE.ZIP", 1000000000, 1995, 1, 2);  // too wide for a file line
+  board.file("LISTS/GEN.LST", fileLines({entry("Readme.txt", "1", "05-31-94", "mixed case"),
+                                         entry("README", "1", "05-31-94", "no point"),
+                                         "LONG.ZIP1234567 05-31-94 name runs into the size"}));
+  ASSERT_EQ(board.run({"/A"}).status, 0);
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            generalReport(board, {"LONG.ZIP1234 marked as \xAEOFFLINE\xAF", "BIG.ZIP is not in listing", "BIG.ZIP was added to listing",
+                                  "FILES.LST is not in listing", "LONG.ZIP is not in listing",
+                                  "LONG.ZIP was added to listing", "README. is not in listing",
+                                  "README. was added to listing", "README.TXT is not in listing",
+                                  "README.TXT was added to listing", "File was sorted"}));
+  std::vector<std::string> body = bodyLines(board);
+  EXPECT_EQ(body[0], "BIG.ZIP      23456789  01-02-95");
+}
+
+TEST(DirectoryCompare, TakesAtMostFiftyMoreFilesThanEntries) {
+  Board board;
+  generalForum(board, {});
+  for (int i = 0; i < 60; ++i) board.file("UPLOADS/GEN/F" + std::to_string(100 + i) + ".ZIP", "x");
+  ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
+  EXPECT_EQ(bodyLines(board).size(), 50u);
+  EXPECT_EQ(bodyLines(board).back().substr(0, 8), "F149.ZIP");
+  ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
+  EXPECT_EQ(bodyLines(board).size(), 60u);
+}
+
+TEST(DirectoryCompare, MissingDirectoryGivesNoNotes) {
+  Board board;
+  board.forums({forumRecord("General", "", "UPLOADS\\NONE", "LISTS\\GEN.LST")});
+  board.file("LISTS/GEN.LST", fileLines({entry("A.ZIP", "1", "05-31-94", "a")}));
+  ASSERT_EQ(board.run({"/A"}).status, 0);
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            reportHeader(board.setup, "FORUMS.DAT") +
+                fileLines({"", areaLine("LISTS\\GEN.LST", "UPLOADS\\NONE\\"), note("A.ZIP marked as \xAEOFFLINE\xAF"),
+                           note("File was sorted")}));
+}
+
+TEST(DirectoryCompare, ListingTheCurrentDirectoryNamesItsOwnListing) {
+  Board board;
+  board.forums({forumRecord("Here", "", ".", "HERE.LST")});
+  ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
+  std::string list = board.read("HERE.LST");
+  for (const char* name : {"FORUMS.DAT", "NEWFILES.DAT", "ORDELINE.TXT", "_1.2"}) {
+    EXPECT_NE(list.find("\r\n" + fitField(name, 13)), std::string::npos) << name;
+  }
+  EXPECT_EQ(list.find("\r\nHERE.LST"), std::string::npos);  // a list is never added
+  EXPECT_NE(board.read("ORDELINE.TXT").find(note("HERE.LST is not in listing")), std::string::npos);
+  EXPECT_NE(list.find("\r\n_1.2                0  "), std::string::npos);
+  EXPECT_FALSE(board.exists("_1.2"));
+}
+
+TEST(DirectoryCompare, AStaleListingIsNeverRead) {
+  Board board;
+  generalForum(board, {"A.ZIP"});
+  board.file("_1.2", "STALE    ZIP        12,345 05-31-94  12:00p\r\n");
+  board.file("LISTS/GEN.LST", fileLines({entry("A.ZIP", "1", "05-31-94", "a")}));
+  ASSERT_EQ(board.run({"/A"}).status, 0);
+  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+  EXPECT_EQ(board.read("LISTS/GEN.LST").find("STALE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ordeline

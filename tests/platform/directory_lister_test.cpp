@@ -1,0 +1,392 @@
+#include "platform/directory_lister.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/text_file.h"
+#include "support/temp_dir.h"
+
+namespace ordeline {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
+
+TEST(DirectoryLineTest, CutsTheFieldsOfFileLines) {
+  struct Case {
+    const char* line;
+    const char* fileName;
+    const char* sizeText;
+    const char* dateText;
+    const char* sizeField;
+    const char* dateField;  // of dirDateTail
+  };
+  const Case cases[] = {
+      {"COMMAND  COM        54,645 05-31-94   6:22a", "COMMAND.COM", "54645", "05-31-94", "   54645", " 05-31-94"},
+      {"README               1,234 05-31-94   6:22a", "README.", "1234", "05-31-94", "    1234", " 05-31-94"},
+      {"FILE     C             789 01-02-95  12:00p", "FILE.C  ", "789", "01-02-95", "     789", " 01-02-95"},
+      // The last 8 digits of the size; the tail begins with the size's last digits.
+      {"BIG      ZIP   123,456,789 05-31-94", "BIG.ZIP", "123456789", "05-31-94", "23456789", " 05-31-94"},
+      // Columns beyond a short line yield nothing.
+      {"SHORT    TXT      12", "SHORT.TXT", "12", "", "      12", "         "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_TRUE(isFileLine(c.line));
+    EXPECT_EQ(dirFileName(c.line), c.fileName);
+    EXPECT_EQ(dirSizeText(c.line), c.sizeText);
+    EXPECT_EQ(dirDateText(c.line), c.dateText);
+    EXPECT_EQ(sizeField(dirSizeText(c.line)), c.sizeField);
+    EXPECT_EQ(dateField(dirDateTail(c.line)), c.dateField);
+    EXPECT_EQ(dateField(dirDateText(c.line)), c.dateField);
+  }
+  EXPECT_EQ(dirDateTail("BIG      ZIP   123,456,789 05-31-94"), "6,789 05-31-94");
+  EXPECT_EQ(dirFileName(""), ".");
+  EXPECT_EQ(dirSizeText("X            1 2,3"), "1 23");  // only commas go
+}
+
+TEST(DirectoryLineTest, OtherLinesAreNoFileLines) {
+  const char* const lines[] = {
+      "",
+      " Volume in drive C has no label",
+      " Directory of C:\\FILES",
+      "        2 file(s)      2,466,563 bytes",
+      "File not found",                                  // 14 characters
+      "FILES    DAT 1",                                  // 14 characters
+      "HUGE     DAT 1,234,567,890 05-31-94   6:22a",     // column 15 holds a comma
+      "UTIL         <DIR>         01-02-95  12:00a",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(isFileLine(line));
+  }
+  EXPECT_TRUE(isFileLine("FILES    DAT 1 "));  // 15 characters, blank in 15
+}
+
+TEST(DirectoryLineTest, FieldsKeepTheLastCharactersOrPadOnTheLeft) {
+  EXPECT_EQ(sizeField(""), "        ");
+  EXPECT_EQ(sizeField("12345678"), "12345678");
+  EXPECT_EQ(sizeField("1234567890"), "34567890");
+  EXPECT_EQ(dateField("05-31-94"), " 05-31-94");
+  EXPECT_EQ(dateField("1234567890"), "234567890");
+}
+
+TEST(ListingCommandTest, BuildsTheCommandTexts) {
+  struct Case {
+    const char* entryLine;
+    const char* text;
+    const char* fileName;
+  };
+  const Case cases[] = {
+      {"FILE.ZIP   1024  03-15-95  A file", "DIR D:\\FILES\\FILE.ZIP /-P > _1.2", "FILE.ZIP"},
+      {"FILE.ZIP", "DIR D:\\FILES\\/-P > _1.2", ""},  // no blank: nothing between
+      {" LEADING", "DIR D:\\FILES\\ /-P > _1.2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entryLine);
+    ListingRequest request = oneFileCommand("D:\\FILES\\", c.entryLine);
+    EXPECT_EQ(request.text, c.text);
+    EXPECT_EQ(request.fileName, c.fileName);
+    EXPECT_EQ(request.directory, "D:\\FILES\\");
+    EXPECT_FALSE(request.allFiles);
+  }
+  ListingRequest all = allFilesCommand("D:\\FILES\\");
+  EXPECT_EQ(all.text, "DIR D:\\FILES\\*.* /-p > _1.2");
+  EXPECT_EQ(all.directory, "D:\\FILES\\");
+  EXPECT_TRUE(all.fileName.empty());
+  EXPECT_TRUE(all.allFiles);
+}
+
+// Listings at fixed local times: TZ is UTC while a test runs.
+class DirectoryListerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = ::getenv("TZ")) savedTz = tz;
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    fs::create_directories(temp / "c/BBS");
+    fs::create_directories(temp / "c/FILES/util");
+    fs::create_directories(temp / "e");
+  }
+
+  void TearDown() override {
+    if (savedTz) {
+      ::setenv("TZ", savedTz->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+  // A file of `size` bytes (sparse) modified at the given UTC time.
+  void file(const std::string& relative, off_t size, int year, int month, int day, int hour, int minute) {
+    fs::path path = temp / relative;
+    fs::create_directories(path.parent_path());
+    writeBytes(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), size), 0);
+    stamp(path, year, month, day, hour, minute);
+  }
+
+  static void stamp(const fs::path& path, int year, int month, int day, int hour, int minute) {
+    struct tm when {};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = ::timegm(&when);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+
+  // C: is temp/c and the current directory is C:\BBS.
+  DosPaths paths() { return DosPaths({{'C', temp / "c"}}, temp / "c/BBS"); }
+
+  // The lines of _1.2 as a reader gets them; also checks the CR LF ends.
+  static std::vector<std::string> listingLines(DosPaths& paths, const fs::path& hostFile) {
+    TextFile listing = openListing(paths);
+    std::vector<std::string> lines;
+    std::string joined;
+    while (!atEnd(listing)) {
+      lines.push_back(readLine(listing));
+      joined += lines.back() + "\r\n";
+    }
+    closeFile(listing);
+    EXPECT_EQ(readBytes(hostFile), joined);
+    return lines;
+  }
+
+  // The free-space line, whose figure varies: right-justified in 32, commas.
+  static void expectFreeLine(const std::string& line) {
+    SCOPED_TRACE(line);
+    const std::string tail = " bytes free";
+    ASSERT_EQ(line.size(), 32 + tail.size());
+    EXPECT_EQ(line.substr(32), tail);
+    std::string figure = line.substr(line.find_first_not_of(' '), 32 - line.find_first_not_of(' '));
+    ASSERT_FALSE(figure.empty());
+    for (std::size_t i = 0; i < figure.size(); ++i) {
+      bool commaPlace = (figure.size() - i) % 4 == 0;
+      EXPECT_EQ(figure[i] == ',', commaPlace) << "at " << i;
+      if (!commaPlace) {
+        EXPECT_TRUE(figure[i] >= '0' && figure[i] <= '9') << "at " << i;
+      }
+    }
+  }
+
+  TempDir temp;
+  std::optional<std::string> savedTz;
+};
+
+TEST_F(DirectoryListerTest, ListsADirectoryInDosLayout) {
+  file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
+  file("c/FILES/doom.zip", 2411918, 1993, 12, 10, 23, 5);        // lower case: shown upper
+  file("c/FILES/README", 0, 1995, 3, 15, 12, 30);                 // no extension; noon is p.m.
+  file("c/FILES/HUGE.DAT", 1234567890, 1999, 12, 31, 0, 59);
+  file("c/FILES/Abc.txt", 1, 2000, 1, 1, 9, 0);                   // one name to DOS: the first in
+  file("c/FILES/abc.TXT", 3, 2000, 1, 1, 9, 0);                   //   byte order is the one opened
+  file("c/FILES/LongFileName.txt", 7, 1995, 1, 1, 0, 0);          // not an 8.3 name
+  file("c/FILES/.hidden", 7, 1995, 1, 1, 0, 0);                   // not an 8.3 name
+  ASSERT_EQ(::mkfifo((temp / "c/FILES/PIPE").c_str(), 0600), 0);  // neither file nor directory
+  stamp(temp / "c/FILES/util", 1995, 1, 2, 0, 0);
+
+  DosPaths dos = paths();
+  runCommand(dos, 0, allFilesCommand("C:\\FILES\\"));
+  std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+
+  const std::vector<std::string> expected = {
+      "",
+      " Volume in drive C has no label",
+      " Directory of C:\\FILES",
+      "",
+      "ABC      TXT             1 01-01-00   9:00a",
+      "COMMAND  COM        54,645 05-31-94   6:22a",
+      "DOOM     ZIP     2,411,918 12-10-93  11:05p",
+      "HUGE     DAT 1,234,567,890 12-31-99  12:59a",
+      "README                   0 03-15-95  12:30p",
+      "UTIL         <DIR>         01-02-95  12:00a",
+      "        5 file(s)  1,237,034,454 bytes",
+  };
+  ASSERT_EQ(lines.size(), expected.size() + 1);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+  expectFreeLine(lines.back());
+
+  // What the readers take from it.
+  EXPECT_TRUE(isFileLine(lines[5]));
+  EXPECT_EQ(dirFileName(lines[5]), "COMMAND.COM");
+  EXPECT_EQ(dirSizeText(lines[6]), "2411918");
+  EXPECT_EQ(dateField(dirDateText(lines[6])), " 12-10-93");
+  EXPECT_EQ(dateField(dirDateTail(lines[6])), " 12-10-93");
+  EXPECT_EQ(dirFileName(lines[8]), "README.");
+  EXPECT_FALSE(isFileLine(lines[7]));  // a size of ten digits reaches column 15
+  EXPECT_FALSE(isFileLine(lines[9]));
+  EXPECT_FALSE(isFileLine(lines[10]));
+  EXPECT_EQ(dos.findExisting("C:\\FILES\\ABC.TXT"), temp / "c/FILES/Abc.txt");
+}
+
+TEST_F(DirectoryListerTest, OneFileRequestListsTheFileTheExistenceTestOpens) {
+  file("c/FILES/Doom.Zip", 2411918, 1993, 12, 10, 23, 5);
+  file("c/FILES/README", 1024, 1995, 3, 15, 8, 0);
+  struct Case {
+    const char* entryLine;
+    int dateOrder;
+    const char* fileLine;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"DOOM.ZIP  2411918  12-10-93  Doom", 0, "DOOM     ZIP     2,411,918 12-10-93  11:05p",
+       "        1 file(s)      2,411,918 bytes"},
+      {"doom.zip x", 1, "DOOM     ZIP     2,411,918 10-12-93  11:05p", "        1 file(s)      2,411,918 bytes"},
+      {"DOOM.ZIP x", 2, "DOOM     ZIP     2,411,918 93-12-10  11:05p", "        1 file(s)      2,411,918 bytes"},
+      {"README. x", 0, "README               1,024 03-15-95   8:00a", "        1 file(s)          1,024 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entryLine);
+    DosPaths dos = paths();
+    runCommand(dos, c.dateOrder, oneFileCommand("C:\\FILES\\", c.entryLine));
+    std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[2], " Directory of C:\\FILES");
+    EXPECT_EQ(lines[4], c.fileLine);
+    EXPECT_EQ(lines[5], c.summary);
+    expectFreeLine(lines[6]);
+  }
+}
+
+TEST_F(DirectoryListerTest, RequestsThatMatchNothingSayFileNotFound) {
+  file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
+  file("c/FILES/LongFileName.txt", 7, 1995, 1, 1, 0, 0);
+  file("c/FILES/A+B.ZIP", 7, 1995, 1, 1, 0, 0);
+  file("c/EMPTY/.hidden", 7, 1995, 1, 1, 0, 0);
+  ASSERT_EQ(::mkfifo((temp / "c/FILES/PIPE").c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    ListingRequest request;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {"missing file", oneFileCommand("C:\\FILES\\", "NOTHERE.ZIP x"), " Directory of C:\\FILES"},
+      {"no blank in the entry", oneFileCommand("C:\\FILES\\", "COMMAND.COM"), " Directory of C:\\FILES"},
+      {"long name", oneFileCommand("C:\\FILES\\", "LongFileName.txt x"), " Directory of C:\\FILES"},
+      {"invalid name", oneFileCommand("C:\\FILES\\", "A+B.ZIP x"), " Directory of C:\\FILES"},
+      {"a directory", oneFileCommand("C:\\", "FILES x"), " Directory of C:\\"},
+      {"not a regular file", oneFileCommand("C:\\FILES\\", "PIPE x"), " Directory of C:\\FILES"},
+      {"outside the directory", oneFileCommand("C:\\BBS\\", "..\\FILES\\COMMAND.COM x"), " Directory of C:\\BBS"},
+      {"missing directory", allFilesCommand("C:\\NOWHERE\\"), " Directory of C:\\NOWHERE"},
+      {"nothing DOS can see", allFilesCommand("C:\\EMPTY\\"), " Directory of C:\\EMPTY"},
+      {"unmapped drive", allFilesCommand("e:\\"), " Directory of E:\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DosPaths dos = paths();
+    runCommand(dos, 0, c.request);
+    std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+    std::vector<std::string> expected = {"", " Volume in drive " + std::string(1, c.heading[14]) + " has no label",
+                                         c.heading, "", "File not found"};
+    EXPECT_EQ(lines, expected);
+  }
+}
+
+TEST_F(DirectoryListerTest, HeadingShowsTheDirectoryAsRequested) {
+  file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
+  struct Case {
+    const char* directory;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {"C:\\FILES\\", " Directory of C:\\FILES"},
+      {"c:/FILES/", " Directory of C:/FILES"},
+      {"\\FILES\\", " Directory of C:\\FILES"},    // the current drive
+      {"..\\FILES\\", " Directory of C:..\\FILES"},  // relative, as requested
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    DosPaths dos = paths();
+    runCommand(dos, 0, allFilesCommand(c.directory));
+    std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[1], " Volume in drive C has no label");
+    EXPECT_EQ(lines[2], c.heading);
+    EXPECT_EQ(lines[4], "COMMAND  COM        54,645 05-31-94   6:22a");
+  }
+}
+
+TEST_F(DirectoryListerTest, ListingOfTheCurrentDirectoryNamesItsOwnFile) {
+  file("c/BBS/FORUMS.DAT", 2730, 1995, 3, 31, 10, 20);
+  writeBytes(temp / "c/BBS/_1.2", "stale listing line\r\n");
+  DosPaths dos = paths();
+  runCommand(dos, 0, allFilesCommand("C:\\BBS\\"));
+  std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[2], " Directory of C:\\BBS");
+  EXPECT_EQ(lines[4], "FORUMS   DAT         2,730 03-31-95  10:20a");
+  // Its own time is the moment of the run; the size is that of the empty file.
+  EXPECT_EQ(lines[5].substr(0, 27), "_1       2               0 ");
+  EXPECT_TRUE(isFileLine(lines[5]));
+  EXPECT_EQ(dirFileName(lines[5]), "_1.2  ");
+  EXPECT_EQ(lines[6], "        2 file(s)          2,730 bytes");
+}
+
+TEST_F(DirectoryListerTest, TooLongRequestEmptiesTheListingAndFails) {
+  writeBytes(temp / "c/BBS/_1.2", "FORUMS   DAT         2,730 03-31-95  10:20a\r\n");
+  std::string fits = "C:\\" + std::string(102, 'D') + "\\";  // 106 characters
+  std::string tooLong = "C:\\" + std::string(103, 'D') + "\\";
+
+  DosPaths dos = paths();
+  ListingRequest longest = allFilesCommand(fits);
+  EXPECT_EQ(longest.text.size(), 124u);
+  EXPECT_NO_THROW(runCommand(dos, 0, longest));
+  EXPECT_EQ(listingLines(dos, temp / "c/BBS/_1.2").back(), "File not found");
+
+  writeBytes(temp / "c/BBS/_1.2", "FORUMS   DAT         2,730 03-31-95  10:20a\r\n");
+  EXPECT_THROW(runCommand(dos, 0, allFilesCommand(tooLong)), Failure);
+  EXPECT_EQ(readBytes(temp / "c/BBS/_1.2"), "");
+
+  std::string oneFile = "C:\\" + std::string(96, 'D') + "\\";  // 100 + a name of 10 with its blank
+  EXPECT_NO_THROW(runCommand(dos, 0, oneFileCommand(oneFile, "FILE.ZIP1 x")));
+  EXPECT_THROW(runCommand(dos, 0, oneFileCommand(oneFile, "FILE.ZIP12 x")), Failure);
+}
+
+TEST_F(DirectoryListerTest, OpeningAndRemovingTheListingMakeSureItExists) {
+  DosPaths dos = paths();
+  fs::path host = temp / "c/BBS/_1.2";
+
+  // No listing was made: it reads as empty.
+  TextFile listing = openListing(dos);
+  EXPECT_TRUE(atEnd(listing));
+  EXPECT_TRUE(fs::exists(host));
+  removeListing(dos, listing);
+  EXPECT_FALSE(listing.isOpen());
+  EXPECT_FALSE(fs::exists(host));
+
+  // Closed and already gone: removing still succeeds, and the cache knows.
+  TextFile closed;
+  EXPECT_NO_THROW(removeListing(dos, closed));
+  EXPECT_FALSE(fs::exists(host));
+  EXPECT_THROW(dos.findExisting("_1.2"), Failure);
+
+  // A stale listing that cannot be written (no write bits, as the DOS
+  // read-only attribute): the failures come through and nothing is read.
+  writeBytes(host, "STALE    ZIP        12,345 05-31-94  12:00p\r\n");
+  fs::permissions(host, fs::perms::owner_read);
+  DosPaths locked = paths();
+  EXPECT_THROW(runCommand(locked, 0, allFilesCommand("C:\\")), Failure);
+  EXPECT_THROW(openListing(locked), Failure);
+  EXPECT_THROW(removeListing(locked, closed), Failure);
+}
+
+}  // namespace
+}  // namespace ordeline
