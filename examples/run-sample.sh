@@ -11,7 +11,7 @@ cp -r "$here/board/." "$scratch/"
 # The lists are kept as readable LF text; the board's own are CR LF, and a
 # few entries are dated three days back so that they count as new.
 recent=$(date -d '3 days ago' +%m-%d-%y)
-for list in "$scratch"/c/BBS/LISTS/*.LST; do
+for list in "$scratch"/c/BBS/LISTS/*.LST "$scratch"/c/BBS/AREAS/*.ARE; do
   sed -e "s/@RECENT@/$recent/" -e 's/$/\r/' "$list" > "$list.new" && mv "$list.new" "$list"
 done
 cd "$scratch"

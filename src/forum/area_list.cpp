@@ -1,9 +1,64 @@
 #include "forum/area_list.h"
 
+#include "listfile/list_maintainer.h"
+#include "listfile/new_files.h"
+#include "platform/failure.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "report/status_report.h"
+
 namespace ordeline {
 
-// Area list files arrive with a later change; until then a forum's area
-// list is passed over.
-void processAreaList(RunContext&, std::string_view) {}
+bool probeAreaList(DosPaths& paths, std::string_view path) {
+  try {
+    TextFile file = openForAppending(paths, path);
+    closeFile(file);
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+bool areaFromLine(std::string_view line, FileArea& area) {
+  std::size_t first = line.find(',');
+  if (first == std::string_view::npos) return false;
+  std::size_t second = line.find(',', first + 1);
+  if (second == std::string_view::npos) return false;
+  std::string directory(line.substr(second + 1));
+  if (directory.empty() || directory == "\\") return false;
+  std::string stripped = trimRight(directory);
+  if (stripped.empty() || stripped.back() != '\\') directory = stripped + '\\';
+  area.listPath = std::string(line.substr(0, first));
+  area.title = std::string(line.substr(first + 1, second - first - 1));
+  area.directory = directory;
+  area.uploads = false;
+  return true;
+}
+
+void processAreaList(RunContext& context, std::string_view path) {
+  TextFile file;
+  if (probeAreaList(context.paths, path)) {
+    try {
+      file = openForReading(context.paths, path);
+    } catch (const Failure&) {
+      // Opened for appending but not for reading: reported like a missing one.
+    }
+  }
+  if (!file.isOpen()) {
+    reportMissingAreaList(context.report, path);
+    return;
+  }
+  if (atEnd(file)) {
+    closeFile(file);
+    deleteFile(context.paths, path);
+  } else {
+    while (!atEnd(file)) {
+      FileArea area;
+      if (areaFromLine(readLine(file), area)) maintainList(context, area);
+    }
+    closeFile(file);
+  }
+  closeNewFiles(context.newFiles);
+}
 
 }  // namespace ordeline

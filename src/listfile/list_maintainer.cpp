@@ -4,6 +4,8 @@
 #include <new>
 
 #include "listfile/area_state.h"
+#include "listfile/directory_compare.h"
+#include "listfile/entry_verifier.h"
 #include "listfile/list_writer.h"
 #include "listfile/new_files.h"
 #include "platform/text.h"
@@ -44,7 +46,7 @@ enum class Reading { finished, tooLarge, unreadable };
 
 // The reading loop: header lines dropped, entry lines stored, continuation
 // lines joined to their entry.
-Reading readEntries(RunContext&, AreaState& state, TextFile& list) {
+Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
   for (;;) {
     std::string line;
     try {
@@ -72,7 +74,7 @@ Reading readEntries(RunContext&, AreaState& state, TextFile& list) {
         }
         continue;
       }
-      std::string stored = line;
+      std::string stored = verifyEntry(context, state, line);
       if (stored.empty()) {
         state.lastEntryDropped = true;
       } else {
@@ -144,6 +146,7 @@ void maintainList(RunContext& context, FileArea area) {
     return;
   }
 
+  compareDirectory(context, state);
   std::vector<std::string> header = buildHeaderBlock(context.site.boardName, state.area.title, state.area.uploads,
                                                      state.entryCount, state.offlineCount, state.byteTotal,
                                                      context.clock());

@@ -1,23 +1,81 @@
 #include "listfile/new_files.h"
 
+#include "listfile/list_writer.h"
+#include "platform/date_reading.h"
+#include "platform/failure.h"
+#include "platform/text.h"
+
 namespace ordeline {
 
-NewFilesList makeNewFilesList(DosPaths& paths, const std::string& reportDir) {
+namespace {
+
+constexpr int newForDays = 30;
+
+std::string shade(long count) { return std::string(count > 0 ? static_cast<std::size_t>(count) : 0, '\xB1'); }
+
+}  // namespace
+
+NewFilesList makeNewFilesList(DosPaths& paths, const std::string& reportDir, Clock clock, CountrySettings country) {
   NewFilesList list;
   list.paths = &paths;
+  list.clock = std::move(clock);
+  list.country = country;
   list.fileName = reportDir + "NEWFILES.DAT";
   return list;
 }
 
-// Until dates are read, no entry counts as new and the list gets no lines.
-void beginArea(NewFilesList& list, std::string_view) { list.titleWritten = false; }
+void writeHeader(NewFilesList& list, std::string_view boardName) {
+  TextFile file = openForWriting(*list.paths, list.fileName);
+  for (const std::string& line :
+       {topBorder(), "\xB3" + std::string(30, ' ') + "NEW FILES LISTING" + std::string(29, ' ') + "\xB3",
+        centredBoxLine(boardName), boxRule(), lastUpdatedLine(list.clock()), boxRule(), columnsTop(), columnsHeading(),
+        columnsBottom()}) {
+    writeLine(file, line);
+  }
+  closeFile(file);
+}
 
-bool isNew(NewFilesList&, std::string_view, std::string_view) { return false; }
+std::string areaTitleLine(std::string_view title) {
+  long half = static_cast<long>(title.size() / 2);
+  std::string line = shade(40 - half) + " " + std::string(title) + " " + shade(42 - half);
+  return line.substr(0, 78);
+}
 
-void appendLine(NewFilesList&, std::string_view) {}
+void beginArea(NewFilesList& list, std::string_view title) {
+  list.areaTitleLine = areaTitleLine(title);
+  list.titleWritten = false;
+  if (!list.file.isOpen()) list.file = openForAppending(*list.paths, list.fileName);
+}
+
+bool isNew(NewFilesList& list, std::string_view entry, std::string_view directory) {
+  if (directory.find("RESTRICT") != std::string_view::npos) return false;
+  std::string dateText = trim(midText(entry, 22, 12));
+  ClockReading now = list.clock();
+  int today = dayNumber(now.date);
+  try {
+    return today - newForDays <= readDayNumber(dateText, list.country, now.date.year());
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+void appendLine(NewFilesList& list, std::string_view line) {
+  if (!list.file.isOpen()) throw Failure("cannot write " + list.fileName + ": it is not open");
+  if (!list.titleWritten) {
+    writeLine(list.file, "");
+    writeLine(list.file, list.areaTitleLine);
+    list.titleWritten = true;
+  }
+  writeLine(list.file, line);
+  // A failure to write belongs to the area in hand, whose trap passes it over.
+  flushFile(list.file);
+}
 
 void closeNewFiles(NewFilesList& list) {
-  if (list.file.isOpen()) closeFile(list.file);
+  try {
+    if (list.file.isOpen()) closeFile(list.file);
+  } catch (const Failure&) {
+  }
 }
 
 }  // namespace ordeline

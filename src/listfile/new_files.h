@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+#include "platform/country_settings.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
 
@@ -13,13 +15,18 @@ namespace ordeline {
 
 struct NewFilesList {
   DosPaths* paths = nullptr;
+  Clock clock;
+  CountrySettings country;
   std::string fileName;  // reportDir + "NEWFILES.DAT"
   TextFile file;         // kept open from one area to the next
   std::string areaTitleLine;
   bool titleWritten = false;
 };
 
-NewFilesList makeNewFilesList(DosPaths& paths, const std::string& reportDir);
+NewFilesList makeNewFilesList(DosPaths& paths, const std::string& reportDir, Clock clock, CountrySettings country);
+
+// Creates the list afresh with its 9 header lines. Throws Failure.
+void writeHeader(NewFilesList& list, std::string_view boardName);
 
 // Takes the area's title and opens the list for appending.
 void beginArea(NewFilesList& list, std::string_view title);
@@ -27,7 +34,11 @@ void beginArea(NewFilesList& list, std::string_view title);
 bool isNew(NewFilesList& list, std::string_view entry, std::string_view directory);
 // One line of a new entry, behind the area's title line.
 void appendLine(NewFilesList& list, std::string_view line);
-// Ends the output that stays open between areas.
+// Ends the output that stays open between areas. Its writes belong to the
+// areas, whose failures are passed over; so is a failure here.
 void closeNewFiles(NewFilesList& list);
+
+// The area's line of shade characters around its title, 78 wide.
+std::string areaTitleLine(std::string_view title);
 
 }  // namespace ordeline

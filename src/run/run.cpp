@@ -88,7 +88,8 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   loadForumTable(context.forums, context.paths, context.forumFileName);
   context.report = makeStatusReport(context.paths, context.site.reportDir);
   beginRun(context.report, context.clock(), context.forumFileName);
-  context.newFiles = makeNewFilesList(context.paths, context.site.reportDir);
+  context.newFiles = makeNewFilesList(context.paths, context.site.reportDir, context.clock, context.country);
+  writeHeader(context.newFiles, context.site.boardName);
   maintainUploadLists(context);
   maintainAreaLists(context);
   closeNewFiles(context.newFiles);

@@ -1,0 +1,99 @@
+// Area list files: cutting their lines, and pass 2 over whole runs.
+
+#include "forum/area_list.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/list_fixtures.h"
+
+namespace ordeline {
+namespace {
+
+using namespace testing;
+
+TEST(AreaList, CuttingLines) {
+  struct Case {
+    const char* line;
+    bool usable;
+    const char* listPath;
+    const char* title;
+    const char* directory;
+  } cases[] = {
+      {"C:\\LISTS\\GAMES.LST,Games and Puzzles,D:\\FILES\\GAMES", true, "C:\\LISTS\\GAMES.LST", "Games and Puzzles",
+       "D:\\FILES\\GAMES\\"},
+      {"C:\\LISTS\\GAMES.LST,Games,D:\\FILES\\GAMES\\", true, "C:\\LISTS\\GAMES.LST", "Games", "D:\\FILES\\GAMES\\"},
+      {"A.LST,T,D:\\FILES\\GAMES  ", true, "A.LST", "T", "D:\\FILES\\GAMES\\"},
+      {"A.LST,T,D:\\FILES\\GAMES\\  ", true, "A.LST", "T", "D:\\FILES\\GAMES\\  "},
+      {" A.LST , T ,D:\\X", true, " A.LST ", " T ", "D:\\X\\"},
+      {"A.LST,,D:\\X\\", true, "A.LST", "", "D:\\X\\"},
+      {"A.LST,Title,D:\\X,Y", true, "A.LST", "Title", "D:\\X,Y\\"},
+      {"A.LST,Title,", false, "", "", ""},
+      {"A.LST,Title,\\", false, "", "", ""},
+      {"A.LST,Title", false, "", "", ""},
+      {"no commas at all", false, "", "", ""},
+      {"", false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FileArea area;
+    ASSERT_EQ(areaFromLine(c.line, area), c.usable);
+    if (!c.usable) continue;
+    EXPECT_EQ(area.listPath, c.listPath);
+    EXPECT_EQ(area.title, c.title);
+    EXPECT_EQ(area.directory, c.directory);
+    EXPECT_FALSE(area.uploads);
+  }
+}
+
+TEST(AreaList, PassTwoMaintainsEachAreaInFileOrderAfterPassOne) {
+  Board board;
+  board.forums({forumRecord("First", "AREAS\\ONE.ARE", "", ""),
+                forumRecord("Second", "AREAS\\TWO.ARE", "UPLOADS\\GEN", "LISTS\\GEN.LST")});
+  board.folder("UPLOADS/GEN");
+  board.file("UPLOADS/GEN/NEW.ZIP", "x");
+  board.file("LISTS/GEN.LST", fileLines({entry("NEW.ZIP", "1", "03-30-95", "uploaded")}));
+  for (const char* dir : {"FILES/Z", "FILES/A", "FILES/M"}) board.file(std::string(dir) + "/F.ZIP", "x");
+  board.file("LISTS/Z.LST", fileLines({entry("F.ZIP", "1", "03-29-95", "zed")}));
+  board.file("LISTS/A.LST", fileLines({entry("F.ZIP", "1", "01-01-95", "ay")}));
+  board.file("LISTS/M.LST", fileLines({entry("F.ZIP", "1", "03-28-95", "em")}));
+  board.file("AREAS/ONE.ARE", fileLines({"LISTS\\Z.LST,Zeds,FILES\\Z", "just a note, no area", "LISTS\\A.LST,Ays,\\",
+                                         "LISTS\\A.LST,Ays,FILES\\A\\", "", "LISTS\\M.LST,Ems,FILES\\M"}));
+  board.file("AREAS/TWO.ARE", "");
+  ASSERT_EQ(board.run({"/Q"}).status, 0);
+  auto section = [](const std::string& list, const std::string& dir) {
+    return fileLines({"", areaLine(list, dir), note("File was sorted")});
+  };
+  EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT") +
+                                            section("LISTS\\GEN.LST", "UPLOADS\\GEN\\") +
+                                            section("LISTS\\Z.LST", "FILES\\Z\\") + section("LISTS\\A.LST", "FILES\\A\\") +
+                                            section("LISTS\\M.LST", "FILES\\M\\"));
+  std::string newFiles = board.read("NEWFILES.DAT");
+  std::size_t second = newFiles.find(areaTitleLine("Second"));
+  std::size_t zeds = newFiles.find(areaTitleLine("Zeds"));
+  std::size_t ems = newFiles.find(areaTitleLine("Ems"));
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_LT(second, zeds);
+  EXPECT_LT(zeds, ems);
+  EXPECT_EQ(newFiles.find(areaTitleLine("Ays")), std::string::npos);
+  EXPECT_NE(board.read("LISTS/Z.LST").find("Zeds"), std::string::npos);  // the header's title line
+  EXPECT_TRUE(board.exists("AREAS/ONE.ARE"));
+  EXPECT_FALSE(board.exists("AREAS/TWO.ARE"));  // empty: removed
+}
+
+TEST(AreaList, MissingAndReadOnlyAreaLists) {
+  Board board;
+  board.forums({forumRecord("Missing", "AREAS\\NONE.ARE", "", ""), forumRecord("Locked", "AREAS\\LOCKED.ARE", "", ""),
+                forumRecord("Nowhere", "  NODIR\\X.ARE  ", "", "")});
+  board.file("AREAS/LOCKED.ARE", fileLines({"LISTS\\A.LST,A,FILES\\A"}));
+  chmod(board.path("AREAS/LOCKED.ARE").c_str(), 0444);
+  ASSERT_EQ(board.run({"/Q"}).status, 0);
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            reportHeader(board.setup, "FORUMS.DAT") + fileLines({"", " CAN'T FIND AREAS\\LOCKED.ARE", "",
+                                                                 " CAN'T FIND NODIR\\X.ARE"}));
+  EXPECT_FALSE(board.exists("AREAS/NONE.ARE"));  // created by the probe, found empty, removed
+  EXPECT_FALSE(board.exists("LISTS/A.LST"));
+}
+
+}  // namespace
+}  // namespace ordeline
