@@ -114,5 +114,32 @@ TEST(DirectoryCompare, AStaleListingIsNeverRead) {
   EXPECT_EQ(board.read("LISTS/GEN.LST").find("STALE"), std::string::npos);
 }
 
+TEST(DirectoryCompare, AListJustUnderTheLimitGrowsPastItAndIsThenTooLarge) {
+  Board board;
+  std::vector<std::string> names, lines;
+  for (int i = 0; i < 499; ++i) {
+    names.push_back("F" + std::to_string(1000 + i) + ".ZIP");
+    lines.push_back(entry(names.back(), "1", "05-31-94", "listed"));
+  }
+  for (int i = 0; i < 10; ++i) names.push_back("NEW" + std::to_string(i) + ".ZIP");
+  generalForum(board, names);
+  board.file("LISTS/GEN.LST", fileLines(lines));
+  ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
+  EXPECT_EQ(bodyLines(board).size(), 509u);
+  std::string grown = board.read("LISTS/GEN.LST");
+  ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
+  EXPECT_EQ(board.read("LISTS/GEN.LST"), grown);
+  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"LISTS\\GEN.LST Is Too Large To Process"}));
+}
+
+TEST(DirectoryCompare, ANameWithATrailingPointOpensTheFileWithout) {
+  Board board;
+  generalForum(board, {"README"});
+  board.file("LISTS/GEN.LST", fileLines({entry("README.", "1", "05-31-94", "the point is DOS's own")}));
+  ASSERT_EQ(board.run({"/A"}).status, 0);
+  EXPECT_EQ(bodyLines(board), (std::vector<std::string>{entry("README.", "1", "05-31-94", "the point is DOS's own")}));
+  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+}
+
 }  // namespace
 }  // namespace ordeline

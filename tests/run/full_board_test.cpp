@@ -1,0 +1,102 @@
+// The sample board of examples/ through both passes at a fixed clock, every
+// output compared with the golden files beside this test. Set
+// ORDELINE_UPDATE_GOLDEN=1 to write them anew after a deliberate change.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/board.h"
+#include "support/forum_file.h"
+
+namespace ordeline {
+namespace {
+
+using namespace testing;
+
+const std::filesystem::path source = std::filesystem::path(ORDELINE_SOURCE_DIR) / "examples" / "board";
+const std::filesystem::path golden = std::filesystem::path(ORDELINE_SOURCE_DIR) / "tests" / "run" / "golden" / "full_board";
+
+std::string trimmed(const std::string& text) {
+  std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// FORUMS.DAT from the readable description, as tools/make_forum_file does.
+std::string forumFile(const std::string& description) {
+  std::istringstream in(description);
+  std::string bytes;
+  for (std::string line; std::getline(in, line);) {
+    if (trimmed(line).empty() || trimmed(line)[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string part; std::getline(parts, part, '|');) fields.push_back(trimmed(part));
+    fields.resize(4);
+    bytes += forumRecord(fields[0], fields[1], fields[2], fields[3]);
+  }
+  return bytes;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+void setTime(const std::filesystem::path& file) {
+  std::tm local{};
+  local.tm_year = 95;
+  local.tm_mon = 2;
+  local.tm_mday = 20;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = std::mktime(&local);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+void compareWithGolden(const std::string& name, const std::string& actual) {
+  std::filesystem::path file = golden / name;
+  if (std::getenv("ORDELINE_UPDATE_GOLDEN") != nullptr) {
+    writeBytes(file, actual);
+    return;
+  }
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  EXPECT_EQ(actual, readBytes(file)) << name;
+}
+
+TEST(FullBoard, BothPassesOverTheSampleBoard) {
+  Board board;
+  std::filesystem::copy(source, board.dir.path(), std::filesystem::copy_options::recursive);
+  board.file("c/BBS/FORUMS.DAT", forumFile(board.read("forums.txt")));
+  for (const char* folder : {"c/BBS/LISTS", "c/BBS/AREAS"}) {
+    for (const auto& item : std::filesystem::directory_iterator(board.path(folder))) {
+      std::string text = replaced(readBytes(item.path()), "@RECENT@", "03-28-95");
+      writeBytes(item.path(), replaced(text, "\n", "\r\n"));
+    }
+  }
+  for (const char* folder : {"c/BBS/UPLOADS", "c/BBS/FILES"}) {
+    for (const auto& item : std::filesystem::recursive_directory_iterator(board.path(folder))) {
+      if (item.is_regular_file()) setTime(item.path());
+    }
+  }
+
+  RunResult result = runProgram(board.setup, {"C:\\BBS\\FORUMS.DAT", "/A"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  compareWithGolden("console.txt", result.out);
+  compareWithGolden("ORDELINE.TXT", board.read("c/BBS/REPORTS/ORDELINE.TXT"));
+  compareWithGolden("NEWFILES.DAT", board.read("c/BBS/REPORTS/NEWFILES.DAT"));
+  for (const char* list : {"GENERAL.LST", "GAMES.LST", "UTILS.LST", "DOCS.LST", "SYSOP.LST", "ADVENT.LST"}) {
+    compareWithGolden(list, board.read(std::string("c/BBS/LISTS/") + list));
+  }
+  EXPECT_FALSE(board.exists("c/BBS/LISTS/MIRROR.LST"));  // its upload directory belongs to Games
+  EXPECT_FALSE(board.exists("_1.2"));
+}
+
+}  // namespace
+}  // namespace ordeline
