@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "listfile/file_area.h"
 #include "platform/failure.h"
+#include "platform/file_stamp.h"
 
 namespace ordeline {
 
@@ -25,6 +27,9 @@ struct AreaState {
   bool headerPassed = false;
   bool lastEntryDropped = false;
   bool failureFlag = false;
+  // The list file as it stood when reading began. One that has changed
+  // since (the board added an upload's entry) is not replaced.
+  std::optional<FileStamp> listStamp;
 };
 
 // The area's error trap: runs one step; when it fails, the step is

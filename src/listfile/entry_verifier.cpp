@@ -23,13 +23,12 @@ bool staysInArea(std::string_view name) {
   return name.find_first_of("\\/:") == std::string_view::npos && name.find("..") == std::string_view::npos;
 }
 
+// Asks whether the file would open rather than opening it: the same answer
+// without an open and a close for every entry of the list.
 bool fileExists(RunContext& context, AreaState& state, const std::string& name) {
   state.failureFlag = false;
   if (!staysInArea(name)) return false;
-  trap(state, [&] {
-    TextFile file = openForReading(context.paths, state.area.directory + name);
-    closeFile(file);
-  });
+  state.failureFlag = !opensForReading(context.paths, state.area.directory + name);
   return !state.failureFlag;
 }
 

@@ -133,6 +133,7 @@ void maintainList(RunContext& context, FileArea area) {
     endArea(context, state, "Can't find " + listPath);
     return;
   }
+  state.listStamp = fileStamp(list.hostPath());
 
   Reading reading = readEntries(context, state, list);
   trap(state, [&] { closeFile(list); });

@@ -123,6 +123,8 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
       if (entryIsNew) trap(state, [&] { appendLine(newFiles, line); });
     }
   }
+  trap(state, [&] { endAreaLines(newFiles); });
+  if (written && state.listStamp && fileStamp(file.hostPath()) != state.listStamp) written = false;
   if (written) written = trap(state, [&] { commitReplacement(file); });
   if (!written) discardReplacement(file);
   return written;

@@ -43,7 +43,8 @@ std::vector<std::string> entryLines(std::string_view entry);
 // Writes the header and every entry to a hidden temporary file beside the
 // list file, handing the lines of new entries to the new-files list, and
 // renames it over the list file. Returns false when the list could not be
-// written; the old list file then stays whole.
+// written, or has changed since it was read (state.listStamp); the old list
+// file then stays whole.
 bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
                    NewFilesList& newFiles);
 

@@ -52,11 +52,8 @@ bool isNew(NewFilesList& list, std::string_view entry, std::string_view director
   std::string dateText = trim(midText(entry, 22, 12));
   ClockReading now = list.clock();
   int today = dayNumber(now.date);
-  try {
-    return today - newForDays <= readDayNumber(dateText, list.country, now.date.year());
-  } catch (const Failure&) {
-    return false;
-  }
+  std::optional<int> day = dayNumberOf(dateText, list.country, now.date.year());
+  return day && today - newForDays <= *day;
 }
 
 void appendLine(NewFilesList& list, std::string_view line) {
@@ -67,8 +64,12 @@ void appendLine(NewFilesList& list, std::string_view line) {
     list.titleWritten = true;
   }
   writeLine(list.file, line);
-  // A failure to write belongs to the area in hand, whose trap passes it over.
-  flushFile(list.file);
+}
+
+void endAreaLines(NewFilesList& list) {
+  // One write for the area rather than one a line; a failure belongs to the
+  // area in hand, whose trap passes it over.
+  if (list.file.isOpen()) flushFile(list.file);
 }
 
 void closeNewFiles(NewFilesList& list) {

@@ -34,6 +34,9 @@ void beginArea(NewFilesList& list, std::string_view title);
 bool isNew(NewFilesList& list, std::string_view entry, std::string_view directory);
 // One line of a new entry, behind the area's title line.
 void appendLine(NewFilesList& list, std::string_view line);
+// Writes out the lines the area appended, so that a failure to write them
+// belongs to that area. Throws Failure.
+void endAreaLines(NewFilesList& list);
 // Ends the output that stays open between areas. Its writes belong to the
 // areas, whose failures are passed over; so is a failure here.
 void closeNewFiles(NewFilesList& list);

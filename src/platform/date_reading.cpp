@@ -257,4 +257,8 @@ int readDayNumber(std::string_view text, const CountrySettings& country, std::ch
   return *day;
 }
 
+std::optional<int> dayNumberOf(std::string_view text, const CountrySettings& country, std::chrono::year currentYear) {
+  return readableDayNumber(text, country, static_cast<int>(currentYear));
+}
+
 }  // namespace ordeline

@@ -3,6 +3,7 @@
 // Reading the date columns of list entries into day numbers.
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 #include "platform/country_settings.h"
@@ -18,5 +19,8 @@ int dayNumber(std::chrono::year_month_day date);
 // 31 December 2078 can be read; a time of day alone gives day 0. Throws
 // Failure for a text that cannot be read as a date.
 int readDayNumber(std::string_view text, const CountrySettings& country, std::chrono::year currentYear);
+// The same, with nullopt in place of the Failure: for asking every entry,
+// where an unreadable date is common (an off-line marker stands there).
+std::optional<int> dayNumberOf(std::string_view text, const CountrySettings& country, std::chrono::year currentYear);
 
 }  // namespace ordeline

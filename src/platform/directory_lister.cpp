@@ -1,9 +1,12 @@
 #include "platform/directory_lister.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -54,27 +57,46 @@ std::string withCommas(std::uint64_t value) {
   return out;
 }
 
-std::string twoDigits(int value) {
+// The pieces of a file line are appended in place: a listing has a line
+// for every file of the area.
+void appendTwoDigits(std::string& out, int value) {
   value = ((value % 100) + 100) % 100;
-  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
 }
 
-std::string dateOf(const struct tm& local, int dateOrder) {
-  std::string year = twoDigits(local.tm_year + 1900);
-  std::string month = twoDigits(local.tm_mon + 1);
-  std::string day = twoDigits(local.tm_mday);
-  switch (dateOrder) {
-    case 1: return day + "-" + month + "-" + year;
-    case 2: return year + "-" + month + "-" + day;
-    default: return month + "-" + day + "-" + year;
-  }
+void appendFitted(std::string& out, std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  out += text;
+  out.append(width - text.size(), ' ');
+}
+
+void appendDate(std::string& out, const struct tm& local, int dateOrder) {
+  int year = local.tm_year + 1900;
+  int month = local.tm_mon + 1;
+  int day = local.tm_mday;
+  int fields[3] = {month, day, year};
+  if (dateOrder == 1) fields[0] = day, fields[1] = month;
+  if (dateOrder == 2) fields[0] = year, fields[1] = month, fields[2] = day;
+  appendTwoDigits(out, fields[0]);
+  out += '-';
+  appendTwoDigits(out, fields[1]);
+  out += '-';
+  appendTwoDigits(out, fields[2]);
 }
 
 // "h:mm" in five columns and a or p: the 12-hour clock, midnight as 12.
-std::string timeOf(const struct tm& local) {
+void appendTime(std::string& out, const struct tm& local) {
   int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-  std::string text = std::to_string(hour) + ":" + twoDigits(local.tm_min);
-  return rightJustified(text, 5) + (local.tm_hour < 12 ? "a" : "p");
+  if (hour < 10) {
+    out += ' ';
+    out += static_cast<char>('0' + hour);
+  } else {
+    appendTwoDigits(out, hour);
+  }
+  out += ':';
+  appendTwoDigits(out, local.tm_min);
+  out += local.tm_hour < 12 ? 'a' : 'p';
 }
 
 struct ListedEntry {
@@ -84,18 +106,19 @@ struct ListedEntry {
 };
 
 // The entry's line, or nothing for what a DOS program would not see.
-std::optional<ListedEntry> entryFor(const fs::path& hostPath, int dateOrder) {
-  std::string name = hostPath.filename().native();
+// `statPath` is taken from the directory `dirFd` (or is a whole host path
+// with AT_FDCWD); `name` is its last part.
+std::optional<ListedEntry> entryFor(int dirFd, const char* statPath, const std::string& name, int dateOrder) {
   if (!isShortName(name)) return std::nullopt;
   struct stat status;
-  if (::stat(hostPath.c_str(), &status) != 0) return std::nullopt;
+  if (::fstatat(dirFd, statPath, &status, 0) != 0) return std::nullopt;
   bool isFile = S_ISREG(status.st_mode);
   if (!isFile && !S_ISDIR(status.st_mode)) return std::nullopt;
 
   std::string upper = upperAscii(name);
   std::size_t point = upper.find('.');
-  std::string base = upper.substr(0, point);
-  std::string extension = point == std::string::npos ? std::string() : upper.substr(point + 1);
+  std::string_view base = std::string_view(upper).substr(0, point);
+  std::string_view extension = point == std::string::npos ? std::string_view() : std::string_view(upper).substr(point + 1);
 
   time_t modified = status.st_mtime;
   struct tm local {};
@@ -104,9 +127,20 @@ std::optional<ListedEntry> entryFor(const fs::path& hostPath, int dateOrder) {
   ListedEntry entry;
   entry.isFile = isFile;
   entry.size = isFile ? static_cast<std::uint64_t>(status.st_size) : 0;
-  std::string sizeColumns = isFile ? rightJustified(withCommas(entry.size), 14) : fitField(" <DIR>", 14);
-  entry.line = fitField(base, 8) + " " + fitField(extension, 3) + sizeColumns + " " + dateOf(local, dateOrder) +
-               "  " + timeOf(local);
+  std::string& line = entry.line;
+  line.reserve(44);
+  appendFitted(line, base, 8);
+  line += ' ';
+  appendFitted(line, extension, 3);
+  if (isFile) {
+    line += rightJustified(withCommas(entry.size), 14);
+  } else {
+    appendFitted(line, " <DIR>", 14);
+  }
+  line += ' ';
+  appendDate(line, local, dateOrder);
+  line += "  ";
+  appendTime(line, local);
   return entry;
 }
 
@@ -115,12 +149,31 @@ std::optional<ListedEntry> entryFor(const fs::path& hostPath, int dateOrder) {
 // first in byte order is listed, which is the one the case-free lookup
 // opens (an exact upper-case name always sorts first among them).
 std::vector<ListedEntry> directoryEntries(DosPaths& paths, const fs::path& hostDir, int dateOrder) {
-  std::map<std::string, std::string> byUpper;
-  for (const std::string& name : paths.namesIn(hostDir)) byUpper.emplace(upperAscii(name), name);
+  std::vector<std::pair<std::string, std::string>> byUpper;
+  bool anyLower = false;
+  for (const std::string& name : paths.namesIn(hostDir)) {
+    byUpper.emplace_back(upperAscii(name), name);
+    anyLower = anyLower || byUpper.back().first != name;
+  }
+  // Stable: among names equal when upper-cased, the first in byte order stays.
+  // Names without a small letter are in that order already.
+  if (anyLower) {
+    std::stable_sort(byUpper.begin(), byUpper.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    byUpper.erase(std::unique(byUpper.begin(), byUpper.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  byUpper.end());
+  }
+  // Each file is looked up from the directory, not along its whole path.
+  int dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::vector<ListedEntry> entries;
   for (const auto& [upper, name] : byUpper) {
-    if (std::optional<ListedEntry> entry = entryFor(hostDir / name, dateOrder)) entries.push_back(*entry);
+    std::string whole = dirFd >= 0 ? std::string() : (hostDir / name).native();
+    const char* statPath = dirFd >= 0 ? name.c_str() : whole.c_str();
+    if (std::optional<ListedEntry> entry = entryFor(dirFd >= 0 ? dirFd : AT_FDCWD, statPath, name, dateOrder)) {
+      entries.push_back(std::move(*entry));
+    }
   }
+  if (dirFd >= 0) ::close(dirFd);
   return entries;
 }
 
@@ -135,7 +188,7 @@ std::optional<ListedEntry> namedFile(DosPaths& paths, const ListingRequest& requ
   } catch (const Failure&) {
     return std::nullopt;
   }
-  std::optional<ListedEntry> entry = entryFor(host, dateOrder);
+  std::optional<ListedEntry> entry = entryFor(AT_FDCWD, host.c_str(), host.filename().native(), dateOrder);
   if (!entry || !entry->isFile) return std::nullopt;
   return entry;
 }
@@ -187,7 +240,9 @@ ListingRequest allFilesCommand(std::string_view directory) {
   return request;
 }
 
-void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request) {
+namespace {
+
+void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request) {
   // Created empty before anything else, as a redirection would: a request
   // that fails leaves no stale lines, and a listing of the current
   // directory names _1.2 itself.
@@ -240,6 +295,23 @@ void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request) {
                          rightJustified(withCommas(byteCount), 15) + " bytes");
   writeLine(listing, rightJustified(withCommas(hostDir ? freeBytes(*hostDir) : 0), 32) + " bytes free");
   closeFile(listing);
+}
+
+}  // namespace
+
+void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request) {
+  try {
+    writeListing(paths, dateOrder, request);
+  } catch (const Failure&) {
+    // A listing cut short by a full disk ends in half a file line, which
+    // would read as a file of a wrong size: it is left empty instead.
+    try {
+      TextFile emptied = openForWriting(paths, listingName);
+      closeFile(emptied);
+    } catch (const Failure&) {
+    }
+    throw;
+  }
 }
 
 TextFile openListing(DosPaths& paths) {

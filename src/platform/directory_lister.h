@@ -26,8 +26,9 @@ ListingRequest oneFileCommand(std::string_view directory, std::string_view entry
 ListingRequest allFilesCommand(std::string_view directory);
 
 // Writes the listing to _1.2 (created empty first, so a stale listing is
-// never read). Throws Failure for a request of more than 124 bytes, after
-// emptying _1.2. `dateOrder` orders the date fields of file lines.
+// never read). Throws Failure for a request of more than 124 bytes, or for
+// a listing that cannot be written whole, after emptying _1.2.
+// `dateOrder` orders the date fields of file lines.
 void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request);
 
 // _1.2 opened for appending and closed (so that it exists), then opened for reading.

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iterator>
@@ -71,6 +72,15 @@ fs::path canonicalOr(const fs::path& p) {
   return error ? p : normalForm(canonical);
 }
 
+// A host directory (in normal form, so "/" is the only one ending in a
+// separator) and a name in it.
+std::string joined(const std::string& hostDir, std::string_view name) {
+  std::string path = hostDir;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 [[noreturn]] void fail(std::string_view dosPath, const std::string& why) {
@@ -88,7 +98,7 @@ std::string directoryTrouble(std::string_view name, int error) {
 
 }  // namespace
 
-DosPaths::DosPaths(DriveMap drives, fs::path currentDir) {
+DosPaths::DosPaths(DriveMap drives, fs::path currentDir) : readsEveryFile_(::geteuid() == 0) {
   for (auto& [letter, dir] : drives) {
     char key = upperLetter(letter);
     drives_[key] = normalForm(dir);
@@ -139,16 +149,27 @@ std::optional<char> DosPaths::driveOf(const fs::path& hostPath) const {
 
 char DosPaths::currentDrive() const { return currentDrive_; }
 
-DosPaths::DirectoryNames& DosPaths::cached(const fs::path& hostDir) {
-  auto found = cache_.find(hostDir.native());
-  if (found != cache_.end()) return found->second;
+DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
+  if (hasLastServed() && hostDir == lastServed_) {
+    lastServedNames_->lastUse = ++useClock_;
+    return *lastServedNames_;
+  }
+  auto found = cache_.find(hostDir);
+  if (found != cache_.end()) {
+    found->second.lastUse = ++useClock_;
+    lastServed_ = hostDir;
+    lastServedNames_ = &found->second;
+    lastServedBy_ = this;
+    return found->second;
+  }
 
   DirectoryNames entry;
+  std::vector<std::pair<std::string, unsigned char>> read;
   if (DIR* dir = ::opendir(hostDir.c_str())) {
     errno = 0;
     while (const dirent* item = ::readdir(dir)) {
       std::string name = item->d_name;
-      if (name != "." && name != "..") entry.names.push_back(std::move(name));
+      if (name != "." && name != "..") read.emplace_back(std::move(name), item->d_type);
     }
     if (errno != 0) entry.error = errno;
     ::closedir(dir);
@@ -156,12 +177,100 @@ DosPaths::DirectoryNames& DosPaths::cached(const fs::path& hostDir) {
     entry.error = errno;
   }
   // std::string orders by unsigned bytes, which is the order wanted.
-  std::sort(entry.names.begin(), entry.names.end());
+  std::sort(read.begin(), read.end());
+  entry.names.reserve(read.size());
+  entry.types.reserve(read.size());
+  for (auto& [name, type] : read) {
+    entry.names.push_back(std::move(name));
+    entry.types.push_back(type);
+  }
   for (const std::string& name : entry.names) entry.byFolded.emplace(folded(name), name);
-  return cache_.emplace(hostDir.native(), std::move(entry)).first->second;
+  entry.lastUse = ++useClock_;
+  cachedNames_ += entry.names.size() + 1;
+  auto added = cache_.emplace(hostDir, std::move(entry)).first;
+  trimCache(added->first);
+  lastServed_ = hostDir;
+  lastServedNames_ = &added->second;
+  lastServedBy_ = this;
+  return added->second;
 }
 
-std::optional<std::string> DosPaths::lookUp(const fs::path& hostDir, const std::string& name) {
+void DosPaths::forget(std::map<std::string, DirectoryNames>::iterator entry) {
+  ++generation_;
+  if (&entry->second == lastServedNames_) lastServedNames_ = nullptr;
+  cachedNames_ -= entry->second.names.size() + 1;
+  cache_.erase(entry);
+}
+
+void DosPaths::trimCache(const std::string& keep) {
+  // About a megabyte of names. The most recently used directories stay
+  // whatever their size: an area's directory and the ones on the way to it
+  // must not push each other out between two look-ups.
+  constexpr std::size_t nameBudget = 8192;
+  constexpr std::size_t keptRecent = 32;
+  while (cachedNames_ > nameBudget && cache_.size() > keptRecent) {
+    auto oldest = cache_.end();
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+      if (it->first == keep) continue;
+      if (oldest == cache_.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    if (oldest == cache_.end()) return;
+    forget(oldest);
+  }
+}
+
+DosPaths::EntryKind DosPaths::kindOf(const fs::path& hostPath) const { return kindOfText(hostPath.native()); }
+
+std::optional<std::string> DosPaths::findEntry(std::string_view dosPath, EntryKind& kind) {
+  std::string found;
+  // A name in the directory of the last path, as resolve finds it, but
+  // without the exception for a missing one: files gone from their area
+  // are common here.
+  std::size_t cut = dosPath.find_last_of("\\/");
+  std::string_view part = cut == std::string_view::npos ? std::string_view() : dosPath.substr(cut + 1);
+  if (!part.empty() && part != "." && part != ".." && lastDirectory_ && lastDirectory_->generation == generation_ &&
+      dosPath.substr(0, cut + 1) == lastDirectory_->dosPath) {
+    std::optional<std::string> name = dosName(part);
+    if (!name) return std::nullopt;
+    std::optional<std::string> entry = lookUp(lastDirectory_->hostDir, *name);
+    if (!entry) return std::nullopt;
+    found = joined(lastDirectory_->hostDir, *entry);
+  } else {
+    try {
+      found = resolve(dosPath, false);
+    } catch (const Failure&) {
+      return std::nullopt;
+    }
+  }
+  kind = kindOfText(found);
+  return found;
+}
+
+DosPaths::EntryKind DosPaths::kindOfText(const std::string& whole) const {
+  // Paths that resolve gives are in normal form: the text splits at the last '/'.
+  std::size_t cut = whole.rfind('/');
+  if (cut == std::string::npos || cut + 1 == whole.size()) return EntryKind::unknown;
+  std::string_view parent = cut == 0 ? std::string_view("/") : std::string_view(whole).substr(0, cut);
+  const DirectoryNames* dir = nullptr;
+  if (hasLastServed() && parent == lastServed_) {
+    dir = lastServedNames_;
+  } else if (auto found = cache_.find(std::string(parent)); found != cache_.end()) {
+    dir = &found->second;
+  }
+  if (dir == nullptr || dir->error != 0) return EntryKind::unknown;
+  const std::vector<std::string>& names = dir->names;
+  std::string_view name = std::string_view(whole).substr(cut + 1);
+  auto place = std::lower_bound(names.begin(), names.end(), name);
+  if (place == names.end() || *place != name) return EntryKind::unknown;
+  switch (dir->types[static_cast<std::size_t>(place - names.begin())]) {
+    case DT_REG: return EntryKind::file;
+    case DT_DIR: return EntryKind::directory;
+    case DT_UNKNOWN: case DT_LNK: return EntryKind::unknown;
+    default: return EntryKind::other;
+  }
+}
+
+std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, const std::string& name) {
   DirectoryNames& dir = cached(hostDir);
   if (dir.error == 0) {
     if (std::binary_search(dir.names.begin(), dir.names.end(), name)) return name;
@@ -172,27 +281,40 @@ std::optional<std::string> DosPaths::lookUp(const fs::path& hostDir, const std::
   // A directory that may be searched but not listed still opens names
   // given exactly.
   struct stat status;
-  if ((dir.error == EACCES || dir.error == EPERM) && ::lstat((hostDir / name).c_str(), &status) == 0) {
+  if ((dir.error == EACCES || dir.error == EPERM) && ::lstat(joined(hostDir, name).c_str(), &status) == 0) {
     return name;
   }
   return std::nullopt;
 }
 
-fs::path DosPaths::resolve(std::string_view dosPath, bool forCreating) {
+std::string DosPaths::resolve(std::string_view dosPath, bool forCreating) {
   std::string_view rest = dosPath;
-  fs::path current;
+  // A plain string: every entry check resolves a path, and fs::path would
+  // split the whole of it into components again at each step.
+  std::string current;
   std::size_t depth = 0;
   if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
     char letter = upperLetter(rest[0]);
     auto drive = drives_.find(letter);
     if (drive == drives_.end()) fail(dosPath, std::string("drive ") + letter + ": is not mapped");
-    current = drive->second;
+    current = drive->second.native();
     rest.remove_prefix(2);
   } else if (!rest.empty() && isSeparator(rest.front())) {
-    current = currentRoot_;
+    current = currentRoot_.native();
   } else {
-    current = currentStart_;
+    current = currentStart_.native();
     depth = currentDepth_;
+  }
+
+  // The same directory as the last path: only the last name is looked up.
+  std::size_t cut = dosPath.find_last_of("\\/");
+  bool reusable = cut != std::string_view::npos && cut + 1 < dosPath.size();
+  if (reusable && lastDirectory_ && lastDirectory_->generation == generation_ &&
+      dosPath.substr(0, cut + 1) == lastDirectory_->dosPath) {
+    current = lastDirectory_->hostDir;
+    depth = lastDirectory_->depth;
+    rest = dosPath.substr(cut + 1);
+    reusable = false;
   }
 
   std::vector<std::string_view> parts;
@@ -208,10 +330,11 @@ fs::path DosPaths::resolve(std::string_view dosPath, bool forCreating) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     bool last = i + 1 == parts.size() && !endsInSeparator;
+    if (last && reusable) lastDirectory_ = LastDirectory{std::string(dosPath.substr(0, cut + 1)), current, depth, generation_};
     if (part == ".") continue;
     if (part == "..") {
       if (depth > 0) {
-        current = current.parent_path();
+        current.erase(std::max<std::size_t>(current.rfind('/'), 1));
         --depth;
       }
       continue;
@@ -223,12 +346,12 @@ fs::path DosPaths::resolve(std::string_view dosPath, bool forCreating) {
     if (!found) {
       int error = cached(current).error;
       if (error != 0 && error != EACCES && error != EPERM) {
-        fail(dosPath, directoryTrouble(current.filename().native(), error));
+        fail(dosPath, directoryTrouble(current.substr(current.rfind('/') + 1), error));
       }
-      if (forCreating && last) return current / *name;
+      if (forCreating && last) return joined(current, *name);
       fail(dosPath, last ? "no such file" : "no such directory " + inQuotes(*name));
     }
-    current /= *found;
+    current = joined(current, *found);
     ++depth;
     if (!last) {
       int error = cached(current).error;
@@ -238,41 +361,51 @@ fs::path DosPaths::resolve(std::string_view dosPath, bool forCreating) {
   return current;
 }
 
-fs::path DosPaths::findExisting(std::string_view dosPath) { return resolve(dosPath, false); }
+fs::path DosPaths::findExisting(std::string_view dosPath) { return fs::path(resolve(dosPath, false)); }
 
-fs::path DosPaths::findForCreating(std::string_view dosPath) { return resolve(dosPath, true); }
+fs::path DosPaths::findForCreating(std::string_view dosPath) { return fs::path(resolve(dosPath, true)); }
 
 const std::vector<std::string>& DosPaths::namesIn(const fs::path& hostDir) {
-  return cached(normalForm(hostDir)).names;
+  return cached(normalForm(hostDir).native()).names;
 }
 
 void DosPaths::noteCreated(const fs::path& hostPath) {
+  ++generation_;
   fs::path file = normalForm(hostPath);
   // Anything learnt about the path itself (say, that it was missing) is stale.
-  cache_.erase(file.native());
+  if (auto stale = cache_.find(file.native()); stale != cache_.end()) forget(stale);
   auto parent = cache_.find(file.parent_path().native());
   if (parent == cache_.end() || parent->second.error != 0) return;
   DirectoryNames& dir = parent->second;
   std::string name = file.filename().native();
   auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
   if (place != dir.names.end() && *place == name) return;
+  // The program creates regular files only.
+  dir.types.insert(dir.types.begin() + (place - dir.names.begin()), static_cast<unsigned char>(DT_REG));
   dir.names.insert(place, name);
+  ++cachedNames_;
   auto [match, added] = dir.byFolded.emplace(folded(name), name);
   if (!added && name < match->second) match->second = name;
 }
 
 void DosPaths::noteRemoved(const fs::path& hostPath) {
+  ++generation_;
   fs::path file = normalForm(hostPath);
   // The path itself and everything below it ('0' follows '/').
-  cache_.erase(file.native());
-  cache_.erase(cache_.lower_bound(file.native() + "/"), cache_.lower_bound(file.native() + "0"));
+  if (auto stale = cache_.find(file.native()); stale != cache_.end()) forget(stale);
+  for (auto below = cache_.lower_bound(file.native() + "/"), end = cache_.lower_bound(file.native() + "0");
+       below != end;) {
+    forget(below++);
+  }
   auto parent = cache_.find(file.parent_path().native());
   if (parent == cache_.end() || parent->second.error != 0) return;
   DirectoryNames& dir = parent->second;
   std::string name = file.filename().native();
   auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
   if (place == dir.names.end() || *place != name) return;
+  dir.types.erase(dir.types.begin() + (place - dir.names.begin()));
   dir.names.erase(place);
+  --cachedNames_;
   std::string key = folded(name);
   auto match = dir.byFolded.find(key);
   if (match == dir.byFolded.end() || match->second != name) return;

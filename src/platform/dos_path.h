@@ -5,6 +5,7 @@
 // names refused, and an exact-then-case-insensitive lookup through a
 // directory cache that lives for the run.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -37,9 +38,21 @@ class DosPaths {
   void noteCreated(const std::filesystem::path& hostPath);
   void noteRemoved(const std::filesystem::path& hostPath);
 
-  // The names in a host directory, in byte order (cached for the run).
-  // Empty when it cannot be read.
+  // The names in a host directory, in byte order (cached, see below).
+  // Empty when it cannot be read. Valid until the next look-up.
   const std::vector<std::string>& namesIn(const std::filesystem::path& hostDir);
+
+  // What the cached reading of its directory says a host path is, without
+  // asking the host again; unknown when its directory is not cached or the
+  // file system did not say (a symbolic link among them).
+  enum class EntryKind { unknown, file, directory, other };
+  EntryKind kindOf(const std::filesystem::path& hostPath) const;
+  // findExisting and kindOf in one, the host path as text: nullopt where
+  // findExisting throws. The entry check asks this of every entry.
+  std::optional<std::string> findEntry(std::string_view dosPath, EntryKind& kind);
+  // Whether the program may read any file whatever its permission bits
+  // (it runs as root).
+  bool readsEveryFile() const { return readsEveryFile_; }
 
   // Files the program holds open: DOS refuses to delete those.
   void noteOpened(const std::filesystem::path& hostPath);
@@ -58,13 +71,19 @@ class DosPaths {
   struct DirectoryNames {
     int error = 0;                                  // errno of reading it, 0 when read
     std::vector<std::string> names;                 // byte order
+    std::vector<unsigned char> types;               // d_type of names[i]
     std::map<std::string, std::string> byFolded;    // ASCII-lower-cased -> first name
+    std::uint64_t lastUse = 0;
   };
   // `hostDir` in normal form (see the .cpp); read on first use.
-  DirectoryNames& cached(const std::filesystem::path& hostDir);
-  std::optional<std::string> lookUp(const std::filesystem::path& hostDir, const std::string& name);
+  DirectoryNames& cached(const std::string& hostDir);
+  // Drops least recently used directories, never `keep`, while over budget.
+  void trimCache(const std::string& keep);
+  void forget(std::map<std::string, DirectoryNames>::iterator entry);
+  std::optional<std::string> lookUp(const std::string& hostDir, const std::string& name);
   // Resolves all components; `forCreating` lets the last one be missing.
-  std::filesystem::path resolve(std::string_view dosPath, bool forCreating);
+  std::string resolve(std::string_view dosPath, bool forCreating);
+  EntryKind kindOfText(const std::string& hostPath) const;
 
   DriveMap drives_;                                // directories in normal form
   std::map<char, std::filesystem::path> canonicalDrives_;
@@ -73,7 +92,32 @@ class DosPaths {
   std::filesystem::path currentStart_;             // currentDir_ as reached from currentRoot_
   std::size_t currentDepth_ = 0;                   // components of currentStart_ below the root
   char currentDrive_ = 'C';
-  std::map<std::string, DirectoryNames> cache_;    // by host directory in normal form
+  // By host directory in normal form. A directory is read once and then
+  // served from here; only when the cache outgrows its budget are the
+  // directories least recently used dropped, to be read afresh if needed
+  // again, so that a board of many large areas runs in bounded memory.
+  std::map<std::string, DirectoryNames> cache_;
+  std::size_t cachedNames_ = 0;                    // names held, plus one per directory
+  std::uint64_t useClock_ = 0;
+  // The directory part of the last path resolved, as resolved, while the
+  // cache has not changed since (`generation_` counts its changes): an
+  // area's entries are all looked up in one directory.
+  struct LastDirectory {
+    std::string dosPath;                           // up to and including the last separator
+    std::string hostDir;
+    std::size_t depth = 0;
+    std::uint64_t generation = 0;
+  };
+  std::optional<LastDirectory> lastDirectory_;
+  // The directory cached() served last, asked for again and again by the
+  // look-ups of one area's entries.
+  // It points into cache_ of the DosPaths that set it: a copy ignores it.
+  std::string lastServed_;
+  DirectoryNames* lastServedNames_ = nullptr;
+  const DosPaths* lastServedBy_ = nullptr;
+  bool hasLastServed() const { return lastServedNames_ != nullptr && lastServedBy_ == this; }
+  std::uint64_t generation_ = 0;
+  bool readsEveryFile_ = false;
   std::multiset<std::filesystem::path> open_;
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/failure.h"
@@ -353,6 +354,20 @@ void closeFile(TextFile& file) {
   if (failure) std::rethrow_exception(failure);
   // After EINTR the descriptor is gone on Linux and the data was handed over.
   if (result != 0 && error != EINTR) throw Failure("cannot close " + file.dosPath_ + ": " + reasonFor(error));
+}
+
+bool opensForReading(DosPaths& paths, std::string_view dosPath) {
+  DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
+  std::optional<std::string> host = paths.findEntry(dosPath, kind);
+  if (!host) return false;
+  if (kind == DosPaths::EntryKind::unknown) {
+    struct stat status;
+    if (::stat(host->c_str(), &status) != 0) return false;
+    kind = S_ISREG(status.st_mode) ? DosPaths::EntryKind::file : DosPaths::EntryKind::other;
+  }
+  if (kind != DosPaths::EntryKind::file) return false;
+  // Root reads any file; anyone else as the permission bits allow.
+  return paths.readsEveryFile() || ::faccessat(AT_FDCWD, host->c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 void deleteFile(DosPaths& paths, std::string_view dosPath) {

@@ -75,6 +75,11 @@ void flushFile(TextFile& file);
 // A closed file stays closed.
 void closeFile(TextFile& file);
 
+// Whether openForReading would open the file, found out without opening
+// it: from the directory cache where it can tell, and the file's
+// permission for the program. The entry check asks this of every entry.
+bool opensForReading(DosPaths& paths, std::string_view dosPath);
+
 // Fails for a missing file, an open one, or a read-only one.
 void deleteFile(DosPaths& paths, std::string_view dosPath);
 

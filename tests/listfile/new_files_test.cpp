@@ -90,5 +90,31 @@ TEST(NewFiles, AreaTitleLines) {
   EXPECT_EQ(areaTitleLine(std::string(90, 't')), " " + std::string(77, 't'));
 }
 
+// The list stays open from one area to the next, its lines written out
+// once per area rather than once per line: they are in the file when the
+// area ends, before the list is closed.
+TEST(NewFiles, AnAreasLinesAreInTheFileWhenTheAreaEnds) {
+  TempDir temp;
+  DosPaths paths({}, temp.path());
+  ClockReading now;
+  now.date = std::chrono::year_month_day{std::chrono::year{1995}, std::chrono::March, std::chrono::day{31}};
+  NewFilesList list = makeNewFilesList(paths, "", fixedClock(now), CountrySettings{});
+  writeHeader(list, "Board");
+  std::string header = readBytes(temp / "NEWFILES.DAT");
+
+  beginArea(list, "Games");
+  appendLine(list, "A.ZIP");
+  appendLine(list, "B.ZIP");
+  endAreaLines(list);
+  std::string first = fileLines({"", areaTitleLine("Games"), "A.ZIP", "B.ZIP"});
+  EXPECT_EQ(readBytes(temp / "NEWFILES.DAT"), header + first);
+
+  beginArea(list, "Docs");
+  appendLine(list, "C.TXT");
+  endAreaLines(list);
+  closeNewFiles(list);
+  EXPECT_EQ(readBytes(temp / "NEWFILES.DAT"), header + first + fileLines({"", areaTitleLine("Docs"), "C.TXT"}));
+}
+
 }  // namespace
 }  // namespace ordeline

@@ -39,6 +39,10 @@ void checkCases(const std::vector<Case>& cases) {
     } else {
       EXPECT_THROW(readDayNumber(c.text, c.country, c.currentYear), Failure);
     }
+    // The form without the exception reads every text the same way.
+    std::optional<int> expected;
+    if (c.expected) expected = dayNumber(*c.expected);
+    EXPECT_EQ(dayNumberOf(c.text, c.country, c.currentYear), expected);
   }
 }
 

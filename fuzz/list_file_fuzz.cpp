@@ -1,0 +1,149 @@
+// List file reading and the maintenance of one whole area, as a whole run:
+// the input's first byte chooses the switches, the date order and the
+// console; the rest is the list file of a forum's uploads. The same list is
+// named again by an area list over a RESTRICT directory, so that pass 2
+// reads what pass 1 wrote.
+//
+// The board lives in the process's scratch folder, mapped as drive C: and
+// made the current directory, so no path can reach outside it.
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "listfile/list_writer.h"
+#include "platform/console.h"
+#include "run/run.h"
+
+namespace ordeline::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A forum data file record: the four fields behind their length bytes.
+std::string forumRecord(std::string_view name, std::string_view areaList, std::string_view uploadDir,
+                        std::string_view uploadList) {
+  std::string record(273, '\0');
+  auto put = [&](std::size_t at, std::string_view value) {
+    record[at] = static_cast<char>(value.size());
+    record.replace(at + 1, value.size(), value);
+  };
+  put(0, name);
+  put(145, areaList);
+  put(209, uploadDir);
+  put(241, uploadList);
+  return record;
+}
+
+void sized(const fs::path& file, std::size_t size, int year, int month, int day, int hour, int minute) {
+  writeBytes(file, std::string(size, 'x'));
+  setTime(file, year, month, day, hour, minute);
+}
+
+// The fixed part of the board, made once; returns the board's folder.
+const fs::path& board() {
+  static const fs::path dir = [] {
+    fs::path root = scratchDir() / "board";
+    fs::create_directories(root / "LISTS");
+    fs::create_directories(root / "AREAS");
+    fs::create_directories(root / "UPLOADS" / "GEN" / "SUB");
+    fs::create_directories(root / "FILES" / "RESTRICT");
+    writeBytes(root / "FORUMS.DAT", forumRecord("General", "", "C:\\UPLOADS\\GEN", "C:\\LISTS\\GEN.LST") +
+                                        forumRecord("Sysop", "C:\\AREAS\\SYSOP.ARE", "", ""));
+    writeBytes(root / "AREAS" / "SYSOP.ARE", "C:\\LISTS\\GEN.LST,Sysop only,C:\\FILES\\RESTRICT\r\n");
+    sized(root / "UPLOADS" / "GEN" / "A.ZIP", 1200, 1995, 3, 20, 9, 5);
+    sized(root / "UPLOADS" / "GEN" / "README.TXT", 300, 1994, 5, 31, 18, 40);
+    sized(root / "UPLOADS" / "GEN" / "mixed.Txt", 12, 1995, 3, 31, 0, 0);
+    sized(root / "UPLOADS" / "GEN" / "NEW.LST", 7, 1995, 3, 30, 12, 0);
+    sized(root / "UPLOADS" / "GEN" / "a-long-name.text", 5, 1990, 1, 1, 0, 0);
+    sized(root / "FILES" / "RESTRICT" / "A.ZIP", 99999, 1995, 3, 29, 23, 59);
+    return root;
+  }();
+  return dir;
+}
+
+std::vector<std::string> expectedTree() {
+  return {"AREAS",
+          "AREAS/SYSOP.ARE",
+          "FILES",
+          "FILES/RESTRICT",
+          "FILES/RESTRICT/A.ZIP",
+          "FORUMS.DAT",
+          "LISTS",
+          "LISTS/GEN.LST",
+          "NEWFILES.DAT",
+          "ORDELINE.CFG",
+          "ORDELINE.TXT",
+          "UPLOADS",
+          "UPLOADS/GEN",
+          "UPLOADS/GEN/A.ZIP",
+          "UPLOADS/GEN/NEW.LST",
+          "UPLOADS/GEN/README.TXT",
+          "UPLOADS/GEN/SUB",
+          "UPLOADS/GEN/a-long-name.text",
+          "UPLOADS/GEN/mixed.Txt"};
+}
+
+// Whole lines ending in CR LF, none holding a line end, NUL or Ctrl-Z.
+void checkDosText(const std::string& text, const char* what) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    require(end != std::string::npos, what, text.substr(at));
+    std::string_view line = std::string_view(text).substr(at, end - at);
+    require(line.find_first_of(std::string_view("\r\n\0\x1A", 4)) == std::string_view::npos, what, line);
+    at = end + 2;
+  }
+}
+
+}  // namespace
+}  // namespace ordeline::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ordeline;
+  using namespace ordeline::fuzz;
+  if (size == 0) return 0;
+  const fs::path& dir = board();
+  std::uint8_t mode = data[0];
+  std::string list(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  std::string settings = "BoardName = Fuzz Board\r\nDrive C = " + dir.string() + "\r\n";
+  static const char* const orders[] = {"MDY", "DMY", "YMD"};
+  if ((mode >> 4 & 3) < 3) settings += std::string("DateOrder = ") + orders[mode >> 4 & 3] + "\r\n";
+  writeBytes(dir / "ORDELINE.CFG", settings);
+  writeBytes(dir / "LISTS" / "GEN.LST", list);
+
+  std::vector<std::string> arguments = {"C:\\FORUMS.DAT"};
+  if (mode & 1) arguments.push_back("/D");
+  if (mode & 2) arguments.push_back("/A");
+  if (mode & 4) arguments.push_back("/S");
+  if (mode & 8) arguments.push_back("/Q");
+
+  std::ostringstream out;
+  std::ostringstream errors;
+  Host host;
+  host.currentDir = dir;
+  host.clock = fixedClock(fuzzMoment());
+  host.console = Console{&out, (mode & 0x40) != 0};
+  host.errors = &errors;
+  int status = run(arguments, host);
+
+  require(status == 0, "the run failed", errors.str());
+  require(errors.str().empty(), "the run wrote to standard error", errors.str());
+  require(treeOf(dir) == expectedTree(), "the run left files behind or lost one");
+
+  std::string rewritten = readBytes(dir / "LISTS" / "GEN.LST");
+  if (rewritten != list) {
+    require(rewritten.compare(0, topBorder().size() + 2, topBorder() + "\r\n") == 0,
+            "a rewritten list does not start with its header", rewritten);
+    checkDosText(rewritten, "a rewritten list line is not DOS text");
+  }
+  checkDosText(readBytes(dir / "ORDELINE.TXT"), "a status report line is not DOS text");
+  checkDosText(readBytes(dir / "NEWFILES.DAT"), "a new-files line is not DOS text");
+  return 0;
+}

@@ -1,0 +1,717 @@
+// Whole runs under the faults a sysop meets: a full disk, read-only and
+// missing files, things that are no files where files should be, a drive
+// that is not mapped, and a folder that vanishes during the run.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "listfile/new_files.h"
+#include "platform/console.h"
+#include "run/run.h"
+#include "support/list_fixtures.h"
+
+namespace ordeline {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+// The whole program in-process, as runProgram runs it, but at a clock of
+// the test's own.
+RunResult runWithClock(const RunSetup& setup, const std::vector<std::string>& arguments, Clock clock) {
+  std::ostringstream out;
+  std::ostringstream err;
+  Host host;
+  host.currentDir = setup.currentDir;
+  host.settingsVariable = setup.settingsVariable;
+  host.localeCountry = setup.country;
+  host.clock = std::move(clock);
+  host.console = Console{&out, setup.utf8Console};
+  host.errors = &err;
+  RunResult result;
+  result.status = run(arguments, host);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+std::string readAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+// No file may grow past `limit` bytes: a write beyond it fails as it does
+// on a full disk (the signal that would otherwise end the process is
+// ignored, as a program sees it when the disk itself is full).
+void limitFileSize(rlim_t limit) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit bound{limit, limit};
+  ::setrlimit(RLIMIT_FSIZE, &bound);
+}
+
+std::string waitOutcome(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "";
+}
+
+// The whole program in-process, in a child process whose files are limited
+// to `limit` bytes. The pipe that brings the result back is no file.
+RunResult runWithFileLimit(const RunSetup& setup, const std::vector<std::string>& arguments, rlim_t limit) {
+  int channel[2];
+  if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::close(channel[0]);
+    limitFileSize(limit);
+    try {
+      RunResult result = runProgram(setup, arguments);
+      writeAll(channel[1], std::to_string(result.status) + "\n" + std::to_string(result.out.size()) + "\n" +
+                               result.out + result.err);
+    } catch (...) {
+      writeAll(channel[1], "-2\n0\nthe run threw");
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string bytes = readAll(channel[0]);
+  ::close(channel[0]);
+  RunResult result;
+  std::string killed = waitOutcome(child);
+  if (!killed.empty()) {
+    result.err = killed;
+    return result;
+  }
+  std::istringstream in(bytes);
+  std::size_t outSize = 0;
+  in >> result.status >> outSize;
+  in.get();
+  result.out.resize(outSize);
+  in.read(result.out.data(), static_cast<std::streamsize>(outSize));
+  result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return result;
+}
+
+// The built program in `dir`, its files limited to `limit` bytes.
+RunResult runBuiltProgramWithFileLimit(const fs::path& dir, const std::vector<std::string>& arguments,
+                                       rlim_t limit) {
+  int out[2], err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    limitFileSize(limit);
+    std::vector<char*> argv = {const_cast<char*>(ORDELINE_PROGRAM)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::unsetenv("ORDELINE_CFG");
+    ::execv(ORDELINE_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  RunResult result;
+  // The program's output is small; reading one pipe to its end before the
+  // other cannot block the program.
+  result.out = readAll(out[0]);
+  result.err = readAll(err[0]);
+  ::close(out[0]);
+  ::close(err[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Every entry under a folder with its kind, permission bits and bytes, so
+// that "left alone" can be checked for whatever stands there.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> items;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(root, error))) return items;
+  auto describe = [&](const fs::path& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return std::string("gone");
+    std::string mode = std::to_string(info.st_mode & 07777);
+    if (S_ISREG(info.st_mode)) return "file " + mode + " " + readBytes(path);
+    if (S_ISDIR(info.st_mode)) return "folder " + mode;
+    if (S_ISFIFO(info.st_mode)) return "fifo " + mode;
+    if (S_ISLNK(info.st_mode)) return "link to " + fs::read_symlink(path).string();
+    return "other " + mode;
+  };
+  items["."] = describe(root);
+  if (!fs::is_directory(fs::symlink_status(root))) return items;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    items[item.path().lexically_relative(root).string()] = describe(item.path());
+  }
+  return items;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string section(const std::string& listPath, const std::string& directory, const std::vector<std::string>& notes) {
+  std::vector<std::string> lines = {"", areaLine(listPath, directory)};
+  for (const std::string& text : notes) lines.push_back(note(text));
+  return fileLines(lines);
+}
+
+bool isOneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+// A list big enough that its rewrite needs more room than the report files:
+// twenty entries of five lines each, in reverse order, three of them new.
+std::string bigList(std::vector<std::string>& names) {
+  std::vector<std::string> lines;
+  for (int i = 20; i >= 1; --i) {
+    std::string name = "F" + std::to_string(100 + i) + ".ZIP";
+    names.push_back(name);
+    lines.push_back(entry(name, std::to_string(1000 + i), i <= 3 ? "03-30-95" : "01-01-94", "File number " + name));
+    for (int k = 1; k <= 4; ++k) lines.push_back("  | " + std::string(60, static_cast<char>('a' + k)));
+  }
+  return fileLines(lines);
+}
+
+TEST(Faults, FullDiskDuringARewriteKeepsTheOldListWholeAndTheRunGoesOn) {
+  constexpr rlim_t limit = 4096;
+  std::string old;
+  auto build = [&](Board& board) {
+    board.forums({forumRecord("General", "", "UPLOADS\\GEN", "LISTS\\GEN.LST"),
+                  forumRecord("Small", "", "UPLOADS\\SMALL", "LISTS\\SMALL.LST")});
+    std::vector<std::string> names;
+    old = bigList(names);
+    for (const std::string& name : names) board.file("UPLOADS/GEN/" + name, "x");
+    board.file("UPLOADS/SMALL/S.ZIP", "x");
+    board.file("LISTS/GEN.LST", old);
+    board.file("LISTS/SMALL.LST", fileLines({entry("S.ZIP", "1", "03-30-95", "small and new")}));
+  };
+  Board reference, board;
+  build(reference);
+  build(board);
+
+  RunResult unlimited = reference.run();
+  ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+  // The limit stops the big list's rewrite and nothing else.
+  ASSERT_GT(reference.read("LISTS/GEN.LST").size(), limit);
+  for (const char* file : {"ORDELINE.TXT", "NEWFILES.DAT", "LISTS/SMALL.LST"}) {
+    ASSERT_LT(reference.read(file).size(), limit) << file;
+  }
+
+  RunResult result = runWithFileLimit(board.setup, {"FORUMS.DAT"}, limit);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, unlimited.out);
+  EXPECT_EQ(board.read("LISTS/GEN.LST"), old);
+  EXPECT_EQ(board.read("LISTS/SMALL.LST"), reference.read("LISTS/SMALL.LST"));
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            reportHeader(board.setup, "FORUMS.DAT") +
+                section("LISTS\\GEN.LST", "UPLOADS\\GEN\\", {"Can't write LISTS\\GEN.LST"}) +
+                section("LISTS\\SMALL.LST", "UPLOADS\\SMALL\\", {"File was sorted"}));
+  // The new entries still reach the new-files list.
+  std::string newFiles = board.read("NEWFILES.DAT");
+  EXPECT_EQ(newFiles, reference.read("NEWFILES.DAT"));
+  EXPECT_NE(newFiles.find(areaTitleLine("General")), std::string::npos);
+  EXPECT_NE(newFiles.find(entry("F101.ZIP", "1001", "03-30-95", "File number F101.ZIP")), std::string::npos);
+  // No half-written file is left beside the list.
+  EXPECT_EQ(namesIn(board.path("LISTS")), (std::vector<std::string>{"GEN.LST", "SMALL.LST"}));
+  EXPECT_FALSE(board.exists("_1.2"));
+}
+
+// The disk fills while the status report grows: the report lines past
+// that point are lost, and every list is maintained all the same.
+TEST(Faults, FullDiskWhileTheReportGrowsLosesReportLinesOnly) {
+  constexpr rlim_t limit = 1500;
+  auto build = [](Board& board) {
+    board.forums({forumRecord("General", "", "UPLOADS\\GEN", "LISTS\\GEN.LST"),
+                  forumRecord("Other", "", "UPLOADS\\OTHER", "LISTS\\OTHER.LST")});
+    board.folder("UPLOADS/GEN");
+    board.file("UPLOADS/OTHER/KEEP.ZIP", "x");
+    // Forty entries whose files are gone: with /D forty notes, and a list
+    // that shrinks to its header.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) lines.push_back(entry("GONE" + std::to_string(1000 + i) + ".ZIP", "1", "05-31-94", "gone"));
+    board.file("LISTS/GEN.LST", fileLines(lines));
+    board.file("LISTS/OTHER.LST", fileLines({entry("ZAP.ZIP", "1", "05-31-94", "z"), entry("KEEP.ZIP", "1", "05-31-94", "k")}));
+  };
+  Board reference, board;
+  build(reference);
+  build(board);
+  ASSERT_EQ(reference.run({"/D", "/Q"}).status, 0);
+  std::string fullReport = reference.read("ORDELINE.TXT");
+  ASSERT_GT(fullReport.size(), limit);
+  for (const char* file : {"NEWFILES.DAT", "LISTS/GEN.LST", "LISTS/OTHER.LST"}) {
+    ASSERT_LT(reference.read(file).size(), limit) << file;
+  }
+
+  RunResult result = runWithFileLimit(board.setup, {"FORUMS.DAT", "/D", "/Q"}, limit);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(board.read("ORDELINE.TXT"), fullReport.substr(0, limit));
+  for (const char* file : {"NEWFILES.DAT", "LISTS/GEN.LST", "LISTS/OTHER.LST"}) {
+    EXPECT_EQ(board.read(file), reference.read(file)) << file;
+  }
+  EXPECT_EQ(board.read("LISTS/OTHER.LST"),
+            listHeader(board.setup, "", "Other", true, 1, 0, 1) + fileLines({entry("KEEP.ZIP", "1", "05-31-94", "k")}));
+}
+
+// Below the status report's header size, then between it and the new-files
+// list's: the run ends at the file that cannot be written.
+TEST(Faults, FullDiskWhileTheReportFilesAreCreatedEndsTheRunBeforeAnyList) {
+  struct Case {
+    rlim_t limit;
+    const char* failing;
+    bool builtProgram;
+  } cases[] = {
+      {0, "ORDELINE.TXT", false},
+      {200, "ORDELINE.TXT", false},
+      {500, "NEWFILES.DAT", false},
+      {200, "ORDELINE.TXT", true},
+      {500, "NEWFILES.DAT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limit) + (c.builtProgram ? " built program" : " in-process"));
+    Board board;
+    generalForum(board, {"A.ZIP"});
+    board.file("LISTS/GEN.LST", fileLines({entry("B.ZIP", "1", "05-31-94", "b"), entry("A.ZIP", "1", "05-31-94", "a")}));
+    std::map<std::string, std::string> lists = snapshot(board.path("LISTS"));
+    std::size_t headerSize = reportHeader(board.setup, "FORUMS.DAT").size();
+    ASSERT_EQ(std::string(c.failing) == "ORDELINE.TXT", c.limit < headerSize);
+
+    RunResult result = c.builtProgram ? runBuiltProgramWithFileLimit(board.dir.path(), {"FORUMS.DAT", "/Q"}, c.limit)
+                                      : runWithFileLimit(board.setup, {"FORUMS.DAT", "/Q"}, c.limit);
+    EXPECT_EQ(result.status, 255) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find(c.failing), std::string::npos) << result.err;
+    EXPECT_EQ(snapshot(board.path("LISTS")), lists);
+    EXPECT_FALSE(board.exists("_1.2"));
+    if (!c.builtProgram && std::string(c.failing) == "NEWFILES.DAT") {
+      EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT"));
+    }
+  }
+}
+
+// What stands where a list file should be, or a path that cannot name one:
+// the cannot-find note, the thing itself left as it was, and the next forum
+// maintained as usual.
+TEST(Faults, ListFilesThatCannotBeOpenedAreNotedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    const char* listPath;
+    std::function<void(Board&)> prepare;
+  } cases[] = {
+      {"read-only file", "LISTS\\GEN.LST",
+       [](Board& board) {
+         board.file("LISTS/GEN.LST", fileLines({entry("A.ZIP", "1", "05-31-94", "a")}));
+         ::chmod(board.path("LISTS/GEN.LST").c_str(), 0444);
+       }},
+      {"folder", "LISTS\\GEN.LST", [](Board& board) { board.file("LISTS/GEN.LST/INSIDE.TXT", "kept"); }},
+      {"named pipe", "LISTS\\GEN.LST",
+       [](Board& board) {
+         board.folder("LISTS");
+         ::mkfifo(board.path("LISTS/GEN.LST").c_str(), 0666);
+       }},
+      {"file where a folder should be", "LISTS\\GEN.LST\\X.LST",
+       [](Board& board) { board.file("LISTS/GEN.LST", "a file, no folder"); }},
+      {"unmapped drive", "Q:\\LISTS\\GEN.LST", [](Board& board) { board.folder("LISTS"); }},
+      {"invalid name", "LISTS\\GEN+.LST", [](Board& board) { board.folder("LISTS"); }},
+      {"link into a missing folder", "LISTS\\GEN.LST",
+       [](Board& board) {
+         board.folder("LISTS");
+         fs::create_symlink("../GONE/GEN.LST", board.path("LISTS/GEN.LST"));
+       }},
+      {"link that points at itself", "LISTS\\GEN.LST",
+       [](Board& board) {
+         board.folder("LISTS");
+         fs::create_symlink("GEN.LST", board.path("LISTS/GEN.LST"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.forums({forumRecord("General", "", "UPLOADS\\GEN", c.listPath),
+                  forumRecord("Other", "", "UPLOADS\\OTHER", "OTHER\\OTHER.LST")});
+    board.file("UPLOADS/GEN/A.ZIP", "x");
+    board.file("UPLOADS/OTHER/O.ZIP", "x");
+    board.file("OTHER/OTHER.LST", fileLines({entry("O.ZIP", "1", "05-31-94", "o")}));
+    c.prepare(board);
+    std::map<std::string, std::string> lists = snapshot(board.path("LISTS"));
+
+    RunResult result = board.run({"/Q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(board.read("ORDELINE.TXT"),
+              reportHeader(board.setup, "FORUMS.DAT") +
+                  section(c.listPath, "UPLOADS\\GEN\\", {"Can't find " + std::string(c.listPath)}) +
+                  section("OTHER\\OTHER.LST", "UPLOADS\\OTHER\\", {"File was sorted"}));
+    EXPECT_EQ(snapshot(board.path("LISTS")), lists);
+    EXPECT_EQ(board.read("OTHER/OTHER.LST"),
+              listHeader(board.setup, "", "Other", true, 1, 0, 1) + fileLines({entry("O.ZIP", "1", "05-31-94", "o")}));
+    EXPECT_FALSE(board.exists("Q"));
+  }
+}
+
+TEST(Faults, AreaListsThatCannotBeOpenedAreNamedAndPassedOver) {
+  std::string areaLines = fileLines({"LISTS\\INNER.LST,Inner,FILES\\INNER"});
+  struct Case {
+    const char* what;
+    const char* areaListPath;
+    std::function<void(Board&)> prepare;
+  } cases[] = {
+      {"read-only file", "AREAS\\BAD.ARE",
+       [&](Board& board) {
+         board.file("AREAS/BAD.ARE", areaLines);
+         ::chmod(board.path("AREAS/BAD.ARE").c_str(), 0444);
+       }},
+      {"folder", "AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS/BAD.ARE"); }},
+      {"named pipe", "AREAS\\BAD.ARE",
+       [](Board& board) {
+         board.folder("AREAS");
+         ::mkfifo(board.path("AREAS/BAD.ARE").c_str(), 0666);
+       }},
+      {"unmapped drive", "Q:\\AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.forums({forumRecord("Bad", c.areaListPath, "", ""), forumRecord("Good", "GOOD.ARE", "", "")});
+    board.file("GOOD.ARE", fileLines({"LISTS\\GOOD.LST,Good area,FILES\\GOOD"}));
+    board.file("FILES/GOOD/G.ZIP", "x");
+    board.file("FILES/INNER/I.ZIP", "x");
+    board.file("LISTS/GOOD.LST", fileLines({entry("G.ZIP", "1", "05-31-94", "g")}));
+    c.prepare(board);
+    std::map<std::string, std::string> areas = snapshot(board.path("AREAS"));
+
+    RunResult result = board.run({"/Q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT") +
+                                              fileLines({"", " CAN'T FIND " + std::string(c.areaListPath)}) +
+                                              section("LISTS\\GOOD.LST", "FILES\\GOOD\\", {"File was sorted"}));
+    EXPECT_EQ(snapshot(board.path("AREAS")), areas);
+    EXPECT_FALSE(board.exists("LISTS/INNER.LST"));
+  }
+}
+
+// The report files cannot be made: the run ends with a one-line message
+// before pass 1, so no list is touched.
+TEST(Faults, ReportFilesThatCannotBeMadeEndTheRunBeforeAnyList) {
+  struct Case {
+    const char* what;
+    const char* settings;
+    std::function<void(Board&)> prepare;
+    const char* failing;
+  } cases[] = {
+      {"missing report folder", "ReportDir = NOWHERE\n", [](Board&) {}, "NOWHERE\\ORDELINE.TXT"},
+      {"report folder on an unmapped drive", "ReportDir = Q:\\REPORTS\n", [](Board&) {}, "Q:\\REPORTS\\ORDELINE.TXT"},
+      {"report folder that is a file", "ReportDir = FORUMS.DAT\n", [](Board&) {}, "FORUMS.DAT\\ORDELINE.TXT"},
+      {"read-only status report", "",
+       [](Board& board) {
+         board.file("ORDELINE.TXT", "last run's report");
+         ::chmod(board.path("ORDELINE.TXT").c_str(), 0444);
+       },
+       "ORDELINE.TXT"},
+      {"status report that is a folder", "", [](Board& board) { board.folder("ORDELINE.TXT"); }, "ORDELINE.TXT"},
+      {"read-only new-files list", "",
+       [](Board& board) {
+         board.file("NEWFILES.DAT", "last run's list");
+         ::chmod(board.path("NEWFILES.DAT").c_str(), 0444);
+       },
+       "NEWFILES.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    generalForum(board, {"A.ZIP"});
+    board.file("LISTS/GEN.LST", fileLines({entry("B.ZIP", "1", "05-31-94", "b"), entry("A.ZIP", "1", "05-31-94", "a")}));
+    board.file("ORDELINE.CFG", c.settings);
+    c.prepare(board);
+    std::map<std::string, std::string> lists = snapshot(board.path("LISTS"));
+
+    RunResult result = board.run({"/Q"});
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find(c.failing), std::string::npos) << result.err;
+    EXPECT_EQ(snapshot(board.path("LISTS")), lists);
+    EXPECT_FALSE(board.exists("_1.2"));
+  }
+}
+
+TEST(Faults, ListFolderThatVanishesBeforeTheRewrite) {
+  auto build = [](Board& board) {
+    board.forums({forumRecord("General", "", "UPLOADS\\GEN", "LISTS\\GEN.LST"),
+                  forumRecord("Second", "AREAS\\MORE.ARE", "UPLOADS\\TWO", "OTHER\\TWO.LST")});
+    board.file("UPLOADS/GEN/A.ZIP", "x");
+    board.file("UPLOADS/GEN/B.ZIP", "x");
+    board.file("UPLOADS/TWO/T.ZIP", "x");
+    board.file("LISTS/GEN.LST",
+               fileLines({entry("B.ZIP", "2", "03-30-95", "new"), entry("A.ZIP", "1", "05-31-94", "old")}));
+    board.file("OTHER/TWO.LST", fileLines({entry("T.ZIP", "3", "05-31-94", "t")}));
+    board.file("AREAS/MORE.ARE", fileLines({"LISTS\\LATE.LST,Late,UPLOADS\\GEN", "OTHER\\MORE.LST,More,UPLOADS\\TWO"}));
+  };
+  Board reference, board;
+  build(reference);
+  build(board);
+  ASSERT_EQ(reference.run().status, 0);
+
+  // The clock is read for the two report headers and then for the first
+  // area's header block: after its list was read, before it is rewritten.
+  int readings = 0;
+  ClockReading now = board.setup.now;
+  fs::path lists = board.path("LISTS");
+  Clock vanishing = [&] {
+    if (++readings == 3) fs::remove_all(lists);
+    return now;
+  };
+  RunResult result = runWithClock(board.setup, {"FORUMS.DAT", "/Q"}, vanishing);
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_GE(readings, 3);
+  EXPECT_FALSE(board.exists("LISTS"));
+  // Both entries were verified before the folder went: none is off-line.
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            reportHeader(board.setup, "FORUMS.DAT") +
+                section("LISTS\\GEN.LST", "UPLOADS\\GEN\\", {"Can't write LISTS\\GEN.LST"}) +
+                section("OTHER\\TWO.LST", "UPLOADS\\TWO\\", {"File was sorted"}) +
+                section("LISTS\\LATE.LST", "UPLOADS\\GEN\\", {"Can't find LISTS\\LATE.LST"}) +
+                section("OTHER\\MORE.LST", "UPLOADS\\TWO\\", {"T.ZIP is not in listing", "File was sorted"}));
+  EXPECT_EQ(board.read("OTHER/TWO.LST"), reference.read("OTHER/TWO.LST"));
+  EXPECT_EQ(board.read("OTHER/MORE.LST"), reference.read("OTHER/MORE.LST"));
+  EXPECT_EQ(board.read("NEWFILES.DAT"), reference.read("NEWFILES.DAT"));
+  EXPECT_NE(board.read("NEWFILES.DAT").find(entry("B.ZIP", "2", "03-30-95", "new")), std::string::npos);
+  EXPECT_EQ(namesIn(board.path("OTHER")), (std::vector<std::string>{"MORE.LST", "TWO.LST"}));
+  EXPECT_FALSE(board.exists("_1.2"));
+}
+
+// An upload folder that DOS cannot open: every entry's file is missing, so
+// every entry is marked, and the folder adds nothing even with /A.
+TEST(Faults, UploadFolderThatCannotBeOpenedCountsItsEntriesMissing) {
+  struct Case {
+    const char* what;
+    const char* uploadDir;
+    std::function<void(Board&)> prepare;
+  } cases[] = {
+      {"file where the folder should be", "UPLOADS\\GEN", [](Board& board) { board.file("UPLOADS/GEN", "a file"); }},
+      {"unmapped drive", "Q:\\UPLOADS\\GEN", [](Board& board) { board.file("UPLOADS/GEN/A.ZIP", "x"); }},
+      {"missing folder", "UPLOADS\\GEN", [](Board& board) { board.folder("UPLOADS"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.forums({forumRecord("General", "", c.uploadDir, "LISTS\\GEN.LST")});
+    board.file("LISTS/GEN.LST", fileLines({entry("A.ZIP", "10", "05-31-94", "a"), "  | more about a",
+                                           offlineEntry("B.ZIP", "05-31-94", "b")}));
+    c.prepare(board);
+    std::map<std::string, std::string> uploads = snapshot(board.path("UPLOADS"));
+
+    RunResult result = board.run({"/A", "/Q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(board.read("LISTS/GEN.LST"),
+              listHeader(board.setup, "", "General", true, 2, 2, 0) +  // marked entries count no bytes
+                  fileLines({offlineEntry("A.ZIP", "05-31-94", "a"), pad33 + "more about a",
+                             offlineEntry("B.ZIP", "05-31-94", "b")}));
+    std::string directory = std::string(c.uploadDir) + "\\";
+    EXPECT_EQ(board.read("ORDELINE.TXT"),
+              reportHeader(board.setup, "FORUMS.DAT") +
+                  section("LISTS\\GEN.LST", directory, {"A.ZIP marked as \xAEOFFLINE\xAF", "File was sorted"}));
+    EXPECT_EQ(snapshot(board.path("UPLOADS")), uploads);
+  }
+}
+
+TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    const char* argument;
+    const char* shown;
+    std::function<void(Board&)> prepare;
+  } cases[] = {
+      {"folder", "FORUMS.DAT", "FORUMS.DAT", [](Board& board) { board.folder("FORUMS.DAT"); }},
+      {"named pipe", "FORUMS.DAT", "FORUMS.DAT",
+       [](Board& board) { ::mkfifo(board.path("FORUMS.DAT").c_str(), 0666); }},
+      {"unmapped drive", "q:\\forums.dat", "Q:\\FORUMS.DAT",
+       [](Board& board) { board.file("FORUMS.DAT", forumRecord("General", "", "UPLOADS", "GEN.LST")); }},
+      {"invalid name", "FOR+UMS.DAT", "FOR+UMS.DAT", [](Board& board) { board.file("FOR+UMS.DAT", ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    c.prepare(board);
+    RunResult result = runProgram(board.setup, {c.argument});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string(c.shown) + " does not exist\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(board.exists("ORDELINE.TXT"));
+    EXPECT_FALSE(board.exists("NEWFILES.DAT"));
+  }
+}
+
+TEST(Faults, SettingsFileThatIsNoFile) {
+  {
+    SCOPED_TRACE("a folder named like the settings file is no settings file");
+    Board board;
+    board.folder("ORDELINE.CFG");
+    board.file("FORUMS.DAT", "");
+    RunResult result = board.run({"/Q"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT"));
+  }
+  for (const char* kind : {"folder", "named pipe"}) {
+    SCOPED_TRACE(std::string("ORDELINE_CFG names a ") + kind);
+    Board board;
+    if (std::string(kind) == "folder") {
+      board.folder("SETTINGS");
+    } else {
+      ::mkfifo(board.path("SETTINGS").c_str(), 0666);
+    }
+    board.file("FORUMS.DAT", "");
+    board.setup.settingsVariable = "SETTINGS";
+    RunResult result = board.run({"/Q"});
+    EXPECT_EQ(result.status, 255);
+    EXPECT_TRUE(isOneLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find("SETTINGS"), std::string::npos) << result.err;
+    EXPECT_FALSE(board.exists("ORDELINE.TXT"));
+  }
+}
+
+// What an earlier run or another program left behind: the hidden file of a
+// rewrite that was cut short, and a listing file. Neither is read, and the
+// run's outcome is that of a clean board.
+TEST(Faults, LeftoversOfEarlierRunsAreNeverRead) {
+  std::string staleListing = fileLines({"", " Volume in drive C has no label", " Directory of C:UPLOADS\\GEN", "",
+                                        "ZZZ      ZIP           999 01-01-90  12:00a", "        1 file(s)"});
+  struct Case {
+    const char* what;
+    std::function<void(Board&)> prepare;
+    bool listingStays;
+  } cases[] = {
+      {"hidden file of a cut-short rewrite",
+       [](Board& board) { board.file("LISTS/.GEN.LST.ordeline", "half a list\r\nZZZ.ZIP   1  01-01-90 x\r\n"); }, false},
+      {"stale listing", [&](Board& board) { board.file("_1.2", staleListing); }, false},
+      {"read-only stale listing",
+       [&](Board& board) {
+         board.file("_1.2", staleListing);
+         ::chmod(board.path("_1.2").c_str(), 0444);
+       },
+       true},
+      {"folder named like the listing", [](Board& board) { board.folder("_1.2"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    generalForum(board, {"A.ZIP", "B.ZIP"});
+    board.file("LISTS/GEN.LST", fileLines({entry("B.ZIP", "2", "05-31-94", "b"), entry("A.ZIP", "1", "05-31-94", "a")}));
+    c.prepare(board);
+
+    RunResult result = board.run({"/A", "/Q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(board.read("LISTS/GEN.LST"),
+              listHeader(board.setup, "", "General", true, 2, 0, 3) +
+                  fileLines({entry("A.ZIP", "1", "05-31-94", "a"), entry("B.ZIP", "2", "05-31-94", "b")}));
+    EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+    EXPECT_EQ(namesIn(board.path("LISTS")), std::vector<std::string>{"GEN.LST"});
+    EXPECT_EQ(board.exists("_1.2"), c.listingStays);
+  }
+}
+
+// The disk fills while the listing is written: what reached the disk ends
+// in the middle of a file line. That line must not become an entry with a
+// wrong size; a listing that could not be written gives nothing, as one
+// that could not be made at all.
+TEST(Faults, ListingCutShortByAFullDiskAddsNothing) {
+  Board board;
+  generalForum(board, {});
+  constexpr int folders = 89;
+  for (int i = 0; i < folders; ++i) board.folder("UPLOADS/GEN/D" + std::to_string(100 + i));
+  datedFile(board, "UPLOADS/GEN/ZZZ.ZIP", 123456, 1995, 3, 1);
+  // The listing's heading and its folder lines, then the file's line cut
+  // after its name and the first digits of its size.
+  std::string heading = fileLines({"", " Volume in drive C has no label", " Directory of C:UPLOADS\\GEN", ""});
+  std::string fileLine = "ZZZ      ZIP       123,456 03-01-95  12:00p";
+  std::size_t lineSize = fileLine.size() + 2;
+  rlim_t limit = heading.size() + folders * lineSize + 22;
+  ASSERT_EQ(fileLine.substr(0, 22), "ZZZ      ZIP       123");
+
+  RunResult result = runWithFileLimit(board.setup, {"FORUMS.DAT", "/A", "/Q"}, limit);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(board.read("LISTS/GEN.LST"), listHeader(board.setup, "", "General", true, 0, 0, 0));
+  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+  EXPECT_FALSE(board.exists("_1.2"));
+
+  // Without the limit the same board gets the file with its true size.
+  Board reference;
+  generalForum(reference, {});
+  for (int i = 0; i < folders; ++i) reference.folder("UPLOADS/GEN/D" + std::to_string(100 + i));
+  datedFile(reference, "UPLOADS/GEN/ZZZ.ZIP", 123456, 1995, 3, 1);
+  ASSERT_EQ(reference.run({"/A", "/Q"}).status, 0);
+  EXPECT_EQ(reference.read("LISTS/GEN.LST"),
+            listHeader(reference.setup, "", "General", true, 1, 0, 0) + fileLines({"ZZZ.ZIP        123456  03-01-95"}));
+}
+
+// The board adds an upload's entry to the list while the run holds the
+// list in memory (the board's DOS software works on the same files): the
+// list is then left as the board wrote it, and the next run takes it in.
+TEST(Faults, EntryAddedByTheBoardDuringTheRunIsNotLost) {
+  Board board;
+  generalForum(board, {"A.ZIP", "NEW.ZIP"});
+  std::string old = fileLines({entry("A.ZIP", "1", "05-31-94", "a")});
+  board.file("LISTS/GEN.LST", old);
+  std::string upload = entry("NEW.ZIP", "2", "03-31-95", "uploaded during the run");
+  int readings = 0;
+  ClockReading now = board.setup.now;
+  fs::path list = board.path("LISTS/GEN.LST");
+  // The third reading of the clock comes after the list was read.
+  Clock uploading = [&] {
+    if (++readings == 3) {
+      std::ofstream out(list, std::ios::binary | std::ios::app);
+      out << upload << "\r\n";
+    }
+    return now;
+  };
+  RunResult result = runWithClock(board.setup, {"FORUMS.DAT", "/Q"}, uploading);
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_GE(readings, 3);
+  EXPECT_EQ(board.read("LISTS/GEN.LST"), old + fileLines({upload}));
+  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"NEW.ZIP is not in listing", "Can't write LISTS\\GEN.LST"}));
+  EXPECT_EQ(namesIn(board.path("LISTS")), std::vector<std::string>{"GEN.LST"});
+
+  ASSERT_EQ(board.run({"/Q"}).status, 0);
+  EXPECT_EQ(board.read("LISTS/GEN.LST"), listHeader(board.setup, "", "General", true, 2, 0, 3) +
+                                             fileLines({entry("A.ZIP", "1", "05-31-94", "a"), upload}));
+  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+}
+
+}  // namespace
+}  // namespace ordeline

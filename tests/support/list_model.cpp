@@ -1,0 +1,361 @@
+#include "support/list_model.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace ordeline::testing {
+
+namespace {
+
+const std::string marker = " \xAEOFFLINE\xAF";
+const std::string pad33(33, ' ');
+constexpr int entryLimit = 500;
+
+bool startsEntry(unsigned char c) {
+  return c == '!' || (c >= '#' && c <= ')') || c == '-' || (c >= '0' && c <= '9') || (c >= '@' && c <= '[') ||
+         (c >= ']' && c <= '`') || c == '~';
+}
+
+bool onlyBlanks(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string upperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string padRight(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(width, text.size())));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string lastOrPadded(std::string_view text, std::size_t width) {
+  if (text.size() >= width) return std::string(text.substr(text.size() - width));
+  return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+std::string columns(std::string_view line, std::size_t from, std::size_t count = std::string::npos) {
+  return from > line.size() ? std::string() : std::string(line.substr(from, count));
+}
+
+// "|" first (after blanks) stands for a blank; blanks in front go.
+std::string continuationText(std::string_view line) {
+  std::size_t first = line.find_first_not_of(' ');
+  std::string_view rest = line.substr(first);
+  if (rest.front() == '|') rest.remove_prefix(1);
+  std::size_t text = rest.find_first_not_of(' ');
+  return text == std::string_view::npos ? std::string() : std::string(rest.substr(text));
+}
+
+// Columns 13 to 23 as a whole number; nothing when it needs more than 32 bits.
+std::optional<std::int64_t> entrySize(std::string_view line) {
+  std::string text = columns(line, 12, 11);
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  std::int64_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = value * 10 + (text[at] - '0');
+    if (value > std::int64_t{1} << 31) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return value;
+}
+
+bool invalidNameByte(unsigned char c) {
+  return c < 0x20 || std::string_view("*?\"<>|+=;,[]").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// The directory's files by upper-case name, each group in byte order.
+using FileIndex = std::map<std::string, std::vector<const ModelFile*>>;
+
+FileIndex indexFiles(const ModelDirectory& directory) {
+  FileIndex index;
+  for (const ModelFile& file : directory.files) index[upperAscii(file.hostName)].push_back(&file);
+  for (auto& [name, files] : index) {
+    std::sort(files.begin(), files.end(), [](const ModelFile* a, const ModelFile* b) { return a->hostName < b->hostName; });
+  }
+  return index;
+}
+
+// The file that DOS opens for a name in the directory: as written, else the
+// first host name equal to it without regard to case.
+const ModelFile* findFile(const ModelDirectory& directory, const FileIndex& index, std::string_view name) {
+  if (!directory.exists || name.empty()) return nullptr;
+  if (name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos) return nullptr;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  if (name.empty()) return nullptr;
+  for (char c : name) {
+    if (invalidNameByte(static_cast<unsigned char>(c))) return nullptr;
+  }
+  auto group = index.find(upperAscii(name));
+  if (group == index.end()) return nullptr;
+  for (const ModelFile* file : group->second) {
+    if (file->hostName == name) return file;
+  }
+  return group->second.front();
+}
+
+std::string digits(std::uint64_t value) { return std::to_string(value); }
+
+std::string verified(const std::string& line, const ModelDirectory& directory, const FileIndex& index,
+                     ModelSwitches switches, int& offlineCount) {
+  std::size_t blank = line.find(' ');
+  std::string name = blank == std::string::npos ? std::string() : line.substr(0, blank);
+  const ModelFile* file = findFile(directory, index, name);
+  if (file == nullptr) {
+    if (switches.skipMissing) return line;
+    ++offlineCount;
+    if (line.size() < 22) return line;
+    return line.substr(0, 12) + marker + line.substr(22);
+  }
+  std::size_t word = line.find("OFFLINE", 11);
+  if (word == std::string::npos || word > 28) return line;
+  // Restored from the file's line in a listing, which names only short files.
+  if (line.size() < 31 || !isShortDosName(file->hostName)) return line;
+  return line.substr(0, 13) + lastOrPadded(digits(file->size), 8) + " " + lastOrPadded(file->date, 9) +
+         line.substr(31);
+}
+
+std::string storedText(const ModelEntry& entry) {
+  std::string text = entry.line;
+  for (const std::string& piece : entry.continuations) text += '\x01' + piece;
+  return text;
+}
+
+// A listing's file names: short names only, upper-cased, in byte order.
+std::vector<std::pair<std::string, const ModelFile*>> listing(const ModelDirectory& directory) {
+  std::map<std::string, const ModelFile*> byName;
+  if (!directory.exists) return {};
+  for (const ModelFile& file : directory.files) {
+    if (!isShortDosName(file.hostName)) continue;
+    std::string upper = upperAscii(file.hostName);
+    auto it = byName.find(upper);
+    if (it == byName.end() || file.hostName < it->second->hostName) byName[upper] = &file;
+  }
+  std::vector<std::pair<std::string, const ModelFile*>> names;
+  for (const auto& [upper, file] : byName) {
+    std::size_t point = upper.find('.');
+    std::string shown = upper.substr(0, point) + "." + (point == std::string::npos ? "" : upper.substr(point + 1));
+    names.emplace_back(shown, file);
+  }
+  return names;
+}
+
+std::string trimmedRight(std::string_view text) {
+  std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+void compareWithDirectory(ModelArea& area, const ModelDirectory& directory, ModelSwitches switches) {
+  std::size_t cap = static_cast<std::size_t>(area.entryCount) + 50;
+  std::vector<std::pair<std::string, const ModelFile*>> files = listing(directory);
+  if (files.size() > cap) files.resize(cap);
+  // An entry is found by the first 13 characters of its stored text: a
+  // shorter entry line takes its continuation texts in.
+  std::set<std::string> listed;
+  for (const ModelEntry& entry : area.written) listed.insert(trimmedRight(columns(storedText(entry), 0, 13)));
+  for (const auto& [name, file] : files) {
+    if (listed.count(name) != 0 || !switches.addFromDirectory || name.find(".LST") != std::string::npos) continue;
+    area.written.push_back({padRight(name, 13) + lastOrPadded(digits(file->size), 8) + " " +
+                                lastOrPadded(file->date, 9),
+                            {}});
+    listed.insert(trimmedRight(columns(area.written.back().line, 0, 13)));
+    ++area.entryCount;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> modelLines(std::string_view bytes) {
+  std::size_t stop = bytes.find('\x1A');
+  if (stop != std::string_view::npos) bytes = bytes.substr(0, stop);
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", at);
+    std::string_view text = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text) {
+      if (c != '\0') line += c;
+    }
+    lines.push_back(std::move(line));
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+    if (bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+ModelArea modelMaintain(std::string_view oldBytes, const ModelDirectory& directory, ModelSwitches switches) {
+  ModelArea area;
+  const FileIndex index = indexFiles(directory);
+  bool headerPassed = false;
+  std::int64_t total = 0;
+  for (const std::string& line : modelLines(oldBytes)) {
+    if (!headerPassed) {
+      std::size_t first = line.find_first_not_of(' ');
+      if (first == std::string::npos || !startsEntry(static_cast<unsigned char>(line[first]))) continue;
+      headerPassed = true;
+    }
+    if (onlyBlanks(line)) continue;
+    unsigned char lead = static_cast<unsigned char>(line[0]);
+    if (lead == ' ') {
+      // Belongs to the entry before it; before the first entry it is lost.
+      if (!area.read.empty()) {
+        area.read.back().continuations.push_back(continuationText(line));
+        area.written.back().continuations.push_back(continuationText(line));
+      }
+      continue;
+    }
+    if (!startsEntry(lead)) continue;
+    area.read.push_back({line, {}});
+    area.written.push_back({verified(line, directory, index, switches, area.offlineCount), {}});
+    ++area.entryCount;
+    if (std::optional<std::int64_t> size = entrySize(area.written.back().line)) {
+      total = std::clamp<std::int64_t>(total + *size, std::numeric_limits<std::int32_t>::min(),
+                                       std::numeric_limits<std::int32_t>::max());
+    }
+    if (area.entryCount >= entryLimit) {
+      area.tooLarge = true;
+      return area;
+    }
+  }
+  area.byteTotal = static_cast<std::int32_t>(total);
+  compareWithDirectory(area, directory, switches);
+  std::vector<std::pair<std::string, ModelEntry>> keyed;
+  for (ModelEntry& entry : area.written) keyed.emplace_back(storedText(entry), std::move(entry));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  area.written.clear();
+  for (auto& [key, entry] : keyed) area.written.push_back(std::move(entry));
+  return area;
+}
+
+ModelEntry writtenForm(ModelEntry entry) {
+  if (!entry.continuations.empty() && entry.continuations.back().empty()) entry.continuations.pop_back();
+  return entry;
+}
+
+std::string modelBody(const std::vector<ModelEntry>& entries) {
+  std::string body;
+  for (const ModelEntry& stored : entries) {
+    ModelEntry entry = writtenForm(stored);
+    body += entry.line + "\r\n";
+    for (const std::string& piece : entry.continuations) body += pad33 + piece + "\r\n";
+  }
+  return body;
+}
+
+WrittenList parseWritten(std::string_view bytes) {
+  WrittenList list;
+  std::size_t at = 0;
+  int lineNumber = 0;
+  while (at < bytes.size()) {
+    ++lineNumber;
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string_view::npos) {
+      list.fault = "line " + std::to_string(lineNumber) + " does not end in CR LF";
+      return list;
+    }
+    std::string line(bytes.substr(at, end - at));
+    if (line.find_first_of("\r\n") != std::string::npos) {
+      list.fault = "line " + std::to_string(lineNumber) + " holds a lone CR or LF";
+      return list;
+    }
+    at = end + 2;
+    if (list.header.size() < 12) {
+      list.header.push_back(line);
+      if (list.header.size() == 12) list.body = std::string(bytes.substr(at));
+      continue;
+    }
+    if (!line.empty() && line[0] != ' ') {
+      list.entries.push_back({line, {}});
+    } else if (line.compare(0, 33, pad33) == 0 && !list.entries.empty()) {
+      list.entries.back().continuations.push_back(line.substr(33));
+    } else {
+      list.fault = "line " + std::to_string(lineNumber) + " is neither an entry nor a continuation line";
+      return list;
+    }
+  }
+  if (list.header.size() < 12) list.fault = "only " + std::to_string(list.header.size()) + " header lines";
+  return list;
+}
+
+namespace {
+
+std::optional<long long> numberIn(std::string_view line, std::size_t from, std::size_t count) {
+  if (line.size() < from + count) return std::nullopt;
+  std::string text = trimmedRight(line.substr(from, count));
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::nullopt;
+  text = text.substr(first);
+  bool negative = text[0] == '-';
+  if (negative) text.erase(0, 1);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  long long value = std::stoll(text);
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string rewriteFault(std::string_view bytes, const ModelArea& expected) {
+  WrittenList list = parseWritten(bytes);
+  if (!list.fault.empty()) return list.fault;
+  for (std::size_t i = 0; i < list.header.size(); ++i) {
+    const std::string& line = list.header[i];
+    if (line.size() != 78 || static_cast<unsigned char>(line[0]) < 0x80) {
+      return "header line " + std::to_string(i + 1) + " is no 78-character box line: " + line;
+    }
+  }
+  std::string faults;
+  std::optional<long long> online = numberIn(list.header[7], 31, 5);
+  std::optional<long long> offline = numberIn(list.header[7], 50, 5);
+  std::optional<long long> total = numberIn(list.header[8], 21, 15);
+  if (online != expected.entryCount - expected.offlineCount || offline != expected.offlineCount ||
+      total != expected.byteTotal) {
+    faults = "header counts " + list.header[7] + " / " + list.header[8] + " where " +
+             std::to_string(expected.entryCount - expected.offlineCount) + " on-line, " +
+             std::to_string(expected.offlineCount) + " off-line and " + std::to_string(expected.byteTotal) +
+             " bytes were due; ";
+  }
+  std::vector<std::string> want = modelLines(modelBody(expected.written));
+  std::vector<std::string> got = modelLines(list.body);
+  auto [wantAt, gotAt] = std::mismatch(want.begin(), want.end(), got.begin(), got.end());
+  if (wantAt != want.end() || gotAt != got.end()) {
+    faults += "entry line " + std::to_string(wantAt - want.begin() + 1) + " is \"" +
+              (gotAt == got.end() ? std::string("(none)") : *gotAt) + "\" where \"" +
+              (wantAt == want.end() ? std::string("(none)") : *wantAt) + "\" was due";
+  }
+  return faults;
+}
+
+std::string keptColumns(const ModelEntry& entry) {
+  // NUL never stands in a line read from a file, so it cannot blur the parts.
+  std::string kept = padRight(entry.line, 12) + '\0' + columns(entry.line, 31);
+  for (const std::string& piece : entry.continuations) kept += '\0' + piece;
+  return kept;
+}
+
+bool isShortDosName(std::string_view name) {
+  std::size_t point = name.find('.');
+  std::string_view base = name.substr(0, point);
+  std::string_view extension = point == std::string_view::npos ? std::string_view() : name.substr(point + 1);
+  if (base.empty() || base.size() > 8) return false;
+  if (point != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
+  for (std::string_view part : {base, extension}) {
+    for (char c : part) {
+      if (invalidNameByte(static_cast<unsigned char>(c)) || c == ' ' || c == '\\' || c == ':' || c == '.') return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace ordeline::testing
