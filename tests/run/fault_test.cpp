@@ -25,25 +25,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-// The whole program in-process, as runProgram runs it, but at a clock of
-// the test's own.
-RunResult runWithClock(const RunSetup& setup, const std::vector<std::string>& arguments, Clock clock) {
-  std::ostringstream out;
-  std::ostringstream err;
-  Host host;
-  host.currentDir = setup.currentDir;
-  host.settingsVariable = setup.settingsVariable;
-  host.localeCountry = setup.country;
-  host.clock = std::move(clock);
-  host.console = Console{&out, setup.utf8Console};
-  host.errors = &err;
-  RunResult result;
-  result.status = run(arguments, host);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
-
 std::string readAll(int fd) {
   std::string bytes;
   char buffer[4096];
@@ -497,7 +478,7 @@ TEST(Faults, ListFolderThatVanishesBeforeTheRewrite) {
     if (++readings == 3) fs::remove_all(lists);
     return now;
   };
-  RunResult result = runWithClock(board.setup, {"FORUMS.DAT", "/Q"}, vanishing);
+  RunResult result = runProgram(board.setup, {"FORUMS.DAT", "/Q"}, vanishing);
   ASSERT_EQ(result.status, 0) << result.err;
   ASSERT_GE(readings, 3);
   EXPECT_FALSE(board.exists("LISTS"));
@@ -700,7 +681,7 @@ TEST(Faults, EntryAddedByTheBoardDuringTheRunIsNotLost) {
     }
     return now;
   };
-  RunResult result = runWithClock(board.setup, {"FORUMS.DAT", "/Q"}, uploading);
+  RunResult result = runProgram(board.setup, {"FORUMS.DAT", "/Q"}, uploading);
   ASSERT_EQ(result.status, 0) << result.err;
   ASSERT_GE(readings, 3);
   EXPECT_EQ(board.read("LISTS/GEN.LST"), old + fileLines({upload}));

@@ -8,13 +8,17 @@
 namespace ordeline::testing {
 
 RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& arguments) {
+  return runProgram(setup, arguments, fixedClock(setup.now));
+}
+
+RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& arguments, Clock clock) {
   std::ostringstream out;
   std::ostringstream err;
   Host host;
   host.currentDir = setup.currentDir;
   host.settingsVariable = setup.settingsVariable;
   host.localeCountry = setup.country;
-  host.clock = fixedClock(setup.now);
+  host.clock = std::move(clock);
   host.console = Console{&out, setup.utf8Console};
   host.errors = &err;
   RunResult result;

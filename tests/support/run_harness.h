@@ -27,6 +27,8 @@ struct RunSetup {
 
 // The whole program, in-process, at a fixed clock.
 RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& arguments);
+// The same at a clock of the test's own (setup.now is not used).
+RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& arguments, Clock clock);
 
 // The console text that a list of lines makes (each ended by LF).
 std::string consoleLines(const std::vector<std::string>& lines);
