@@ -2,9 +2,7 @@
 // output compared with the golden files beside this test. Set
 // ORDELINE_UPDATE_GOLDEN=1 to write them anew after a deliberate change.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -46,19 +44,6 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-void setTime(const std::filesystem::path& file) {
-  std::tm local{};
-  local.tm_year = 95;
-  local.tm_mon = 2;
-  local.tm_mday = 20;
-  local.tm_hour = 12;
-  local.tm_isdst = -1;
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = std::mktime(&local);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
-
 void compareWithGolden(const std::string& name, const std::string& actual) {
   std::filesystem::path file = golden / name;
   if (std::getenv("ORDELINE_UPDATE_GOLDEN") != nullptr) {
@@ -81,7 +66,7 @@ TEST(FullBoard, BothPassesOverTheSampleBoard) {
   }
   for (const char* folder : {"c/BBS/UPLOADS", "c/BBS/FILES"}) {
     for (const auto& item : std::filesystem::recursive_directory_iterator(board.path(folder))) {
-      if (item.is_regular_file()) setTime(item.path());
+      if (item.is_regular_file()) setModified(item.path(), 1995, 3, 20);
     }
   }
 

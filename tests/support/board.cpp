@@ -65,6 +65,10 @@ void datedFile(const Board& board, std::string_view relative, std::uint64_t size
   std::filesystem::create_directories(file.parent_path());
   { std::ofstream create(file, std::ios::binary | std::ios::app); }
   if (::truncate(file.c_str(), static_cast<off_t>(size)) != 0) throw std::runtime_error("truncate failed");
+  setModified(file, year, month, day, hour, minute);
+}
+
+void setModified(const std::filesystem::path& file, int year, int month, int day, int hour, int minute) {
   std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;

@@ -44,6 +44,9 @@ std::string reportHeader(const RunSetup& setup, std::string_view forumFileName);
 
 namespace ordeline::testing {
 
+// Sets a file's modification time to the given local time.
+void setModified(const std::filesystem::path& file, int year, int month, int day, int hour = 12, int minute = 0);
+
 // A file of `size` bytes (sparse) modified at the given local time.
 void datedFile(const Board& board, std::string_view relative, std::uint64_t size, int year, int month, int day,
                int hour = 12, int minute = 0);
