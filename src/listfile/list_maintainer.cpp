@@ -8,6 +8,7 @@
 #include "listfile/entry_verifier.h"
 #include "listfile/list_writer.h"
 #include "listfile/new_files.h"
+#include "platform/directory_lister.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -98,10 +99,7 @@ void endArea(RunContext& context, AreaState& state, const std::string& note) {
 }
 
 void finishArea(RunContext& context, AreaState& state, bool written) {
-  trap(state, [&] {
-    TextFile listing = openForAppending(context.paths, "_1.2");
-    closeFile(listing);
-  });
+  trap(state, [&] { ensureListing(context.paths); });
   trap(state, [&] { deleteFile(context.paths, "_1.2"); });
   endArea(context, state, written ? "File was sorted" : "Can't write " + state.area.listPath);
 }

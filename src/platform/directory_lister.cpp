@@ -100,55 +100,73 @@ void appendTime(std::string& out, const struct tm& local) {
 }
 
 struct ListedEntry {
-  std::string line;
+  std::string name;  // upper-cased
   bool isFile = false;
   std::uint64_t size = 0;
+  struct tm modified {};
 };
 
-// The entry's line, or nothing for what a DOS program would not see.
+// The entry's facts, or nothing for what a DOS program would not see.
 // `statPath` is taken from the directory `dirFd` (or is a whole host path
 // with AT_FDCWD); `name` is its last part.
-std::optional<ListedEntry> entryFor(int dirFd, const char* statPath, const std::string& name, int dateOrder) {
+std::optional<ListedEntry> entryFor(int dirFd, const char* statPath, const std::string& name) {
   if (!isShortName(name)) return std::nullopt;
   struct stat status;
   if (::fstatat(dirFd, statPath, &status, 0) != 0) return std::nullopt;
   bool isFile = S_ISREG(status.st_mode);
   if (!isFile && !S_ISDIR(status.st_mode)) return std::nullopt;
-
-  std::string upper = upperAscii(name);
-  std::size_t point = upper.find('.');
-  std::string_view base = std::string_view(upper).substr(0, point);
-  std::string_view extension = point == std::string::npos ? std::string_view() : std::string_view(upper).substr(point + 1);
-
-  time_t modified = status.st_mtime;
-  struct tm local {};
-  if (::localtime_r(&modified, &local) == nullptr) return std::nullopt;
-
   ListedEntry entry;
+  time_t modified = status.st_mtime;
+  if (::localtime_r(&modified, &entry.modified) == nullptr) return std::nullopt;
+  entry.name = upperAscii(name);
   entry.isFile = isFile;
   entry.size = isFile ? static_cast<std::uint64_t>(status.st_size) : 0;
-  std::string& line = entry.line;
-  line.reserve(44);
+  return entry;
+}
+
+// The size with thousands separators, right-justified in `width`.
+void appendSize(std::string& out, std::uint64_t value, std::size_t width) {
+  char digits[32];
+  std::size_t count = 0;
+  std::size_t sinceComma = 0;
+  do {
+    if (sinceComma == 3) {
+      digits[count++] = ',';
+      sinceComma = 0;
+    }
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+    ++sinceComma;
+  } while (value != 0);
+  if (count < width) out.append(width - count, ' ');
+  while (count > 0) out += digits[--count];
+}
+
+// The entry's line of the listing, appended to `line`.
+void appendFileLine(std::string& line, const ListedEntry& entry, int dateOrder) {
+  std::string_view upper = entry.name;
+  std::size_t point = upper.find('.');
+  std::string_view base = upper.substr(0, point);
+  std::string_view extension = point == std::string_view::npos ? std::string_view() : upper.substr(point + 1);
   appendFitted(line, base, 8);
   line += ' ';
   appendFitted(line, extension, 3);
-  if (isFile) {
-    line += rightJustified(withCommas(entry.size), 14);
+  if (entry.isFile) {
+    appendSize(line, entry.size, 14);
   } else {
     appendFitted(line, " <DIR>", 14);
   }
   line += ' ';
-  appendDate(line, local, dateOrder);
+  appendDate(line, entry.modified, dateOrder);
   line += "  ";
-  appendTime(line, local);
-  return entry;
+  appendTime(line, entry.modified);
 }
 
 // The entries of a directory as DOS shows them: 8.3 names upper-cased, in
 // byte order. Names that differ only in case are one name to DOS: the
 // first in byte order is listed, which is the one the case-free lookup
 // opens (an exact upper-case name always sorts first among them).
-std::vector<ListedEntry> directoryEntries(DosPaths& paths, const fs::path& hostDir, int dateOrder) {
+std::vector<ListedEntry> directoryEntries(DosPaths& paths, const fs::path& hostDir) {
   std::vector<std::pair<std::string, std::string>> byUpper;
   bool anyLower = false;
   for (const std::string& name : paths.namesIn(hostDir)) {
@@ -169,7 +187,7 @@ std::vector<ListedEntry> directoryEntries(DosPaths& paths, const fs::path& hostD
   for (const auto& [upper, name] : byUpper) {
     std::string whole = dirFd >= 0 ? std::string() : (hostDir / name).native();
     const char* statPath = dirFd >= 0 ? name.c_str() : whole.c_str();
-    if (std::optional<ListedEntry> entry = entryFor(dirFd >= 0 ? dirFd : AT_FDCWD, statPath, name, dateOrder)) {
+    if (std::optional<ListedEntry> entry = entryFor(dirFd >= 0 ? dirFd : AT_FDCWD, statPath, name)) {
       entries.push_back(std::move(*entry));
     }
   }
@@ -179,7 +197,7 @@ std::vector<ListedEntry> directoryEntries(DosPaths& paths, const fs::path& hostD
 
 // The file that the entry's existence test opens, if DOS can see it. A name
 // that reaches out of the directory names no file there.
-std::optional<ListedEntry> namedFile(DosPaths& paths, const ListingRequest& request, int dateOrder) {
+std::optional<ListedEntry> namedFile(DosPaths& paths, const ListingRequest& request) {
   const std::string& name = request.fileName;
   if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return std::nullopt;
   fs::path host;
@@ -188,7 +206,7 @@ std::optional<ListedEntry> namedFile(DosPaths& paths, const ListingRequest& requ
   } catch (const Failure&) {
     return std::nullopt;
   }
-  std::optional<ListedEntry> entry = entryFor(AT_FDCWD, host.c_str(), host.filename().native(), dateOrder);
+  std::optional<ListedEntry> entry = entryFor(AT_FDCWD, host.c_str(), host.filename().native());
   if (!entry || !entry->isFile) return std::nullopt;
   return entry;
 }
@@ -264,9 +282,9 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request)
 
   std::vector<ListedEntry> entries;
   if (request.allFiles) {
-    if (hostDir) entries = directoryEntries(paths, *hostDir, dateOrder);
-  } else if (std::optional<ListedEntry> file = namedFile(paths, request, dateOrder)) {
-    entries.push_back(*file);
+    if (hostDir) entries = directoryEntries(paths, *hostDir);
+  } else if (std::optional<ListedEntry> file = namedFile(paths, request)) {
+    entries.push_back(std::move(*file));
   }
 
   char drive = headingDrive(paths, request.directory, hostDir);
@@ -284,8 +302,11 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request)
 
   std::uint64_t fileCount = 0;
   std::uint64_t byteCount = 0;
+  std::string line;
   for (const ListedEntry& entry : entries) {
-    writeLine(listing, entry.line);
+    line.clear();
+    appendFileLine(line, entry, dateOrder);
+    writeLine(listing, line);
     if (entry.isFile) {
       ++fileCount;
       byteCount += entry.size;
@@ -314,37 +335,65 @@ void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request) {
   }
 }
 
-TextFile openListing(DosPaths& paths) {
+namespace {
+
+// Whether _1.2 is a regular file that opening for appending would open and
+// leave as it is: then the opening and closing can be skipped.
+bool listingIsThere(DosPaths& paths) {
+  try {
+    fs::path host = paths.findExisting(listingName);
+    struct stat status;
+    return ::stat(host.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) == 0;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void ensureListing(DosPaths& paths) {
+  if (listingIsThere(paths)) return;
   TextFile made = openForAppending(paths, listingName);
   closeFile(made);
+}
+
+TextFile openListing(DosPaths& paths) {
+  ensureListing(paths);
   return openForReading(paths, listingName);
 }
 
 void removeListing(DosPaths& paths, TextFile& listing) {
   closeFile(listing);
-  TextFile made = openForAppending(paths, listingName);
-  closeFile(made);
+  ensureListing(paths);
   deleteFile(paths, listingName);
 }
 
 bool isFileLine(std::string_view line) { return !line.empty() && line[0] != ' ' && line.size() >= 15 && line[14] == ' '; }
 
 std::string dirFileName(std::string_view line) {
-  return trimRight(midText(line, 1, 8)) + "." + trimLeft(midText(line, 10, 3));
+  std::string_view base = trimRightView(midView(line, 1, 8));
+  std::string_view extension = trimLeftView(midView(line, 10, 3));
+  std::string name;
+  name.reserve(base.size() + 1 + extension.size());
+  name += base;
+  name += '.';
+  name += extension;
+  return name;
 }
 
 std::string dirSizeText(std::string_view line) {
-  std::string size = trim(midText(line, 13, 15));
   std::string digits;
-  for (char c : size) {
+  for (char c : trimView(midView(line, 13, 15))) {
     if (c != ',') digits += c;
   }
-  return trim(digits);
+  return std::string(trimView(digits));
 }
 
-std::string dirDateText(std::string_view line) { return trim(midText(line, 27, 10)); }
+std::string dirDateText(std::string_view line) { return std::string(trimView(midView(line, 27, 10))); }
 
-std::string dirDateTail(std::string_view line) { return trim(midText(line, 22, 15)); }
+std::string dirDateTail(std::string_view line) { return std::string(trimView(midView(line, 22, 15))); }
 
 std::string sizeField(std::string_view text) { return lastOrPadded(text, 8); }
 

@@ -31,7 +31,10 @@ ListingRequest allFilesCommand(std::string_view directory);
 // `dateOrder` orders the date fields of file lines.
 void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request);
 
-// _1.2 opened for appending and closed (so that it exists), then opened for reading.
+// Makes sure _1.2 exists, as opening it for appending and closing it does
+// (which is skipped when it is a writable regular file already).
+void ensureListing(DosPaths& paths);
+// ensureListing, then _1.2 opened for reading.
 TextFile openListing(DosPaths& paths);
 // Closes the listing if it is open, makes sure _1.2 exists, and deletes it.
 void removeListing(DosPaths& paths, TextFile& listing);

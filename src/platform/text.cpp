@@ -78,19 +78,29 @@ std::int32_t readNumber(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::string trimLeft(std::string_view text) {
+std::string_view trimLeftView(std::string_view text) {
   std::size_t first = text.find_first_not_of(blank);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first));
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
-std::string trimRight(std::string_view text) {
+std::string_view trimRightView(std::string_view text) {
   std::size_t last = text.find_last_not_of(blank);
-  if (last == std::string_view::npos) return {};
-  return std::string(text.substr(0, last + 1));
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
-std::string trim(std::string_view text) { return trimLeft(trimRight(text)); }
+std::string_view trimView(std::string_view text) { return trimLeftView(trimRightView(text)); }
+
+std::string_view midView(std::string_view text, std::size_t start, std::size_t count) {
+  std::size_t first = start - 1;
+  if (first >= text.size()) return {};
+  return text.substr(first, count);
+}
+
+std::string trimLeft(std::string_view text) { return std::string(trimLeftView(text)); }
+
+std::string trimRight(std::string_view text) { return std::string(trimRightView(text)); }
+
+std::string trim(std::string_view text) { return std::string(trimView(text)); }
 
 unsigned char upperByte(unsigned char byte) { return upperTable[byte]; }
 

@@ -18,6 +18,13 @@ std::string numberText(std::int32_t value);
 std::int32_t readNumber(std::string_view text);
 
 std::string trimLeft(std::string_view text);
+// The same, as views into the text: for the hot paths that only look.
+std::string_view trimLeftView(std::string_view text);
+std::string_view trimRightView(std::string_view text);
+std::string_view trimView(std::string_view text);
+// midText as a view; `start` is at least 1.
+std::string_view midView(std::string_view text, std::size_t start, std::size_t count);
+
 std::string trimRight(std::string_view text);
 std::string trim(std::string_view text);
 

@@ -74,15 +74,20 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
     throw Failure(std::string(verb) + " " + failure.what());
   }
 
-  struct stat status;
-  if (::stat(file.hostPath.c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
-    if (way != forReading && isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
-  } else if (errno != ENOENT || way == forReading) {
-    throw Failure(what + reasonFor(errno));
+  // Checked before opening for writing, which would truncate a read-only
+  // file or create through a name that is not a regular file. Reading asks
+  // the opened file the same questions below.
+  if (way != forReading) {
+    struct stat status;
+    if (::stat(file.hostPath.c_str(), &status) == 0) {
+      if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
+      if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
+    } else if (errno != ENOENT) {
+      throw Failure(what + reasonFor(errno));
+    }
   }
 
-  // O_NONBLOCK keeps a FIFO that appears after the check from hanging the run.
+  // O_NONBLOCK keeps opening a FIFO from hanging the run; it is refused below.
   int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int flags = way == forReading ? O_RDONLY : way == forWriting ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR | O_CREAT;
   file.fd = ::open(file.hostPath.c_str(), flags | common, 0666);
@@ -92,7 +97,15 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
     file.fd = ::open(file.hostPath.c_str(), O_WRONLY | O_CREAT | common, 0666);
     file.readable = false;
   }
-  if (file.fd < 0) throw Failure(what + reasonFor(errno));
+  if (file.fd < 0) {
+    int error = errno;
+    // A socket, say, fails to open at all: named for what it is.
+    struct stat status;
+    if (way == forReading && ::stat(file.hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      throw Failure(what + kindTrouble(status.st_mode));
+    }
+    throw Failure(what + reasonFor(error));
+  }
 
   struct stat opened;
   if (::fstat(file.fd, &opened) != 0) {
@@ -104,8 +117,8 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
     closeQuietly(file.fd);
     throw Failure(what + kindTrouble(opened.st_mode));
   }
-  int state = ::fcntl(file.fd, F_GETFL);
-  if (state != -1) ::fcntl(file.fd, F_SETFL, state & ~O_NONBLOCK);
+  // Clears O_NONBLOCK; none of the other flags that F_SETFL sets was asked for.
+  ::fcntl(file.fd, F_SETFL, 0);
   file.size = opened.st_size;
   return file;
 }
@@ -401,10 +414,13 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
     if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
     if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
     // A link stays a link: its target is the file that gets replaced.
-    char* real = ::realpath(host.c_str(), nullptr);
-    if (real == nullptr) throw Failure(what + reasonFor(errno));
-    target = real;
-    ::free(real);
+    struct stat itself;
+    if (::lstat(host.c_str(), &itself) != 0 || S_ISLNK(itself.st_mode)) {
+      char* real = ::realpath(host.c_str(), nullptr);
+      if (real == nullptr) throw Failure(what + reasonFor(errno));
+      target = real;
+      ::free(real);
+    }
   } else if (errno != ENOENT) {
     throw Failure(what + reasonFor(errno));
   }
