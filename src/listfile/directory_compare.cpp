@@ -1,6 +1,7 @@
 #include "listfile/directory_compare.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/directory_lister.h"
@@ -19,7 +20,22 @@ struct ScannedFile {
 };
 
 // An entry is found by its first 13 characters without trailing blanks.
-std::string matchKey(std::string_view text) { return trimRight(leftText(text, 13)); }
+std::string matchKey(std::string_view text) { return std::string(trimRightView(text.substr(0, 13))); }
+
+// The keys of the listed entries, in byte order: short texts, held without
+// an allocation each.
+class ListedKeys {
+ public:
+  void add(std::string key) {
+    keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), std::move(key));
+  }
+  void addUnsorted(std::string key) { keys_.push_back(std::move(key)); }
+  void sort() { std::sort(keys_.begin(), keys_.end()); }
+  bool has(std::string_view key) const { return std::binary_search(keys_.begin(), keys_.end(), key); }
+
+ private:
+  std::vector<std::string> keys_;
+};
 
 }  // namespace
 
@@ -38,12 +54,12 @@ void compareDirectory(RunContext& context, AreaState& state) {
   });
   trap(state, [&] { closeFile(listing); });
 
-  std::unordered_set<std::string> listed;
-  for (int j = 1; j <= state.entryCount; ++j) listed.insert(matchKey(state.entries[static_cast<std::size_t>(j)]));
+  ListedKeys listed;
+  for (int j = 1; j <= state.entryCount; ++j) listed.addUnsorted(matchKey(state.entries[static_cast<std::size_t>(j)]));
+  listed.sort();
 
   for (const ScannedFile& file : scanned) {
-    std::string key = trimRight(file.name);
-    if (listed.count(key) != 0) continue;
+    if (listed.has(trimRightView(file.name))) continue;
     std::string shownName = trim(file.name);
     trap(state, [&] { writeNote(context.report, shownName + " is not in listing"); });
     if (!context.options.addFromDirectory) continue;
@@ -51,7 +67,7 @@ void compareDirectory(RunContext& context, AreaState& state) {
     std::string added = fitField(file.name, 13) + sizeField(trim(file.size)) + " " + dateField(trim(file.date));
     state.entries.push_back(added);
     ++state.entryCount;
-    listed.insert(matchKey(added));
+    listed.add(matchKey(added));
     trap(state, [&] { writeNote(context.report, shownName + " was added to listing"); });
   }
 }

@@ -63,13 +63,13 @@ std::string restoreEntry(std::string_view line, std::string_view listingLine) {
          midText(line, 32);
 }
 
-std::string verifyEntry(RunContext& context, AreaState& state, const std::string& line) {
-  std::string shownName = trim(leftText(line, 12));
+std::string verifyEntry(RunContext& context, AreaState& state, std::string line) {
   if (fileExists(context, state, fileNameOf(line))) {
     long p = findText(line, "OFFLINE", 12);
     if (p >= 12 && p <= 29) return restoreFromListing(context, state, line);
     return line;
   }
+  std::string shownName = trim(leftText(line, 12));
   if (context.options.skipMissing) {
     trap(state, [&] { writeNote(context.report, "Can't Find " + shownName + ". Skipped"); });
     return line;

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "listfile/area_state.h"
 #include "listfile/directory_compare.h"
@@ -75,7 +76,7 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
         }
         continue;
       }
-      std::string stored = verifyEntry(context, state, line);
+      std::string stored = verifyEntry(context, state, std::move(line));
       if (stored.empty()) {
         state.lastEntryDropped = true;
       } else {

@@ -86,7 +86,8 @@ std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::strin
 
 void sortEntries(AreaState& state) {
   auto first = state.entries.begin() + 1;
-  std::sort(first, first + state.entryCount, [](const std::string& a, const std::string& b) { return textLess(a, b); });
+  // std::string compares as unsigned bytes, a prefix first: the order of textLess.
+  std::sort(first, first + state.entryCount, [](const std::string& a, const std::string& b) { return a < b; });
 }
 
 std::vector<std::string> entryLines(std::string_view entry) {
@@ -110,17 +111,29 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
   bool written = trap(state, [&] { file = openReplacement(paths, listPath); });
   // A line that cannot be written spoils the whole new file: it is then
   // discarded, while the new-files list is still served.
-  auto write = [&](const std::string& line) {
+  auto write = [&](std::string_view line) {
     if (written) written = trap(state, [&] { writeLine(file, line); });
   };
   for (const std::string& line : headerBlock) write(line);
+  // The lines of entryLines, made one at a time in one buffer.
+  std::string continuation;
   for (int k = 1; k <= state.entryCount; ++k) {
-    const std::string& entry = state.entries[static_cast<std::size_t>(k)];
+    std::string_view entry = state.entries[static_cast<std::size_t>(k)];
     bool entryIsNew = false;
     trap(state, [&] { entryIsNew = isNew(newFiles, entry, state.area.directory); });
-    for (const std::string& line : entryLines(entry)) {
+    auto emit = [&](std::string_view line) {
       write(line);
       if (entryIsNew) trap(state, [&] { appendLine(newFiles, line); });
+    };
+    std::size_t cut = entry.find(continuationSeparator);
+    emit(entry.substr(0, cut));
+    while (cut != std::string_view::npos) {
+      entry.remove_prefix(cut + 1);
+      if (entry.empty()) break;
+      cut = entry.find(continuationSeparator);
+      continuation.assign(33, ' ');
+      continuation += entry.substr(0, cut);
+      emit(continuation);
     }
   }
   trap(state, [&] { endAreaLines(newFiles); });

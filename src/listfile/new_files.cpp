@@ -44,13 +44,14 @@ std::string areaTitleLine(std::string_view title) {
 void beginArea(NewFilesList& list, std::string_view title) {
   list.areaTitleLine = areaTitleLine(title);
   list.titleWritten = false;
+  list.areaClock = list.clock();
   if (!list.file.isOpen()) list.file = openForAppending(*list.paths, list.fileName);
 }
 
 bool isNew(NewFilesList& list, std::string_view entry, std::string_view directory) {
   if (directory.find("RESTRICT") != std::string_view::npos) return false;
-  std::string dateText = trim(midText(entry, 22, 12));
-  ClockReading now = list.clock();
+  std::string dateText(trimView(midView(entry, 22, 12)));
+  ClockReading now = list.areaClock ? *list.areaClock : list.clock();
   int today = dayNumber(now.date);
   std::optional<int> day = dayNumberOf(dateText, list.country, now.date.year());
   return day && today - newForDays <= *day;

@@ -3,6 +3,7 @@
 // The new-files list NEWFILES.DAT: one boxed header, then for every area
 // with new entries its title line and those entries.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct NewFilesList {
   TextFile file;         // kept open from one area to the next
   std::string areaTitleLine;
   bool titleWritten = false;
+  // The clock as the area began: read once, not once an entry.
+  std::optional<ClockReading> areaClock;
 };
 
 NewFilesList makeNewFilesList(DosPaths& paths, const std::string& reportDir, Clock clock, CountrySettings country);
@@ -28,7 +31,7 @@ NewFilesList makeNewFilesList(DosPaths& paths, const std::string& reportDir, Clo
 // Creates the list afresh with its 9 header lines. Throws Failure.
 void writeHeader(NewFilesList& list, std::string_view boardName);
 
-// Takes the area's title and opens the list for appending.
+// Takes the area's title and the clock, and opens the list for appending.
 void beginArea(NewFilesList& list, std::string_view title);
 // Whether an entry of the area in `directory` goes to the list.
 bool isNew(NewFilesList& list, std::string_view entry, std::string_view directory);

@@ -35,6 +35,10 @@ bool isInvalidByte(unsigned char c) {
   }
 }
 
+bool hasSmallLetter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 std::string folded(std::string_view name) {
   std::string out(name);
   for (char& c : out) {
@@ -184,7 +188,7 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
     entry.names.push_back(std::move(name));
     entry.types.push_back(type);
   }
-  for (const std::string& name : entry.names) entry.byFolded.emplace(folded(name), name);
+  entry.anyLower = std::any_of(entry.names.begin(), entry.names.end(), hasSmallLetter);
   entry.lastUse = ++useClock_;
   cachedNames_ += entry.names.size() + 1;
   auto added = cache_.emplace(hostDir, std::move(entry)).first;
@@ -274,6 +278,18 @@ std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, const st
   DirectoryNames& dir = cached(hostDir);
   if (dir.error == 0) {
     if (std::binary_search(dir.names.begin(), dir.names.end(), name)) return name;
+    if (!dir.anyLower) {
+      // The one name that can equal it but for case is the upper-cased one.
+      std::string upper(name);
+      for (char& c : upper) c = upperLetter(c);
+      if (upper != name && std::binary_search(dir.names.begin(), dir.names.end(), upper)) return upper;
+      return std::nullopt;
+    }
+    if (!dir.foldedBuilt) {
+      dir.byFolded.clear();
+      for (const std::string& each : dir.names) dir.byFolded.emplace(folded(each), each);
+      dir.foldedBuilt = true;
+    }
     auto match = dir.byFolded.find(folded(name));
     if (match != dir.byFolded.end()) return match->second;
     return std::nullopt;
@@ -384,8 +400,9 @@ void DosPaths::noteCreated(const fs::path& hostPath) {
   dir.types.insert(dir.types.begin() + (place - dir.names.begin()), static_cast<unsigned char>(DT_REG));
   dir.names.insert(place, name);
   ++cachedNames_;
-  auto [match, added] = dir.byFolded.emplace(folded(name), name);
-  if (!added && name < match->second) match->second = name;
+  dir.anyLower = dir.anyLower || hasSmallLetter(name);
+  dir.foldedBuilt = false;
+  dir.byFolded.clear();
 }
 
 void DosPaths::noteRemoved(const fs::path& hostPath) {
@@ -406,16 +423,8 @@ void DosPaths::noteRemoved(const fs::path& hostPath) {
   dir.types.erase(dir.types.begin() + (place - dir.names.begin()));
   dir.names.erase(place);
   --cachedNames_;
-  std::string key = folded(name);
-  auto match = dir.byFolded.find(key);
-  if (match == dir.byFolded.end() || match->second != name) return;
-  auto next = std::find_if(dir.names.begin(), dir.names.end(),
-                           [&](const std::string& other) { return folded(other) == key; });
-  if (next == dir.names.end()) {
-    dir.byFolded.erase(match);
-  } else {
-    match->second = *next;
-  }
+  dir.foldedBuilt = false;
+  dir.byFolded.clear();
 }
 
 void DosPaths::noteOpened(const fs::path& hostPath) { open_.insert(normalForm(hostPath)); }

@@ -72,7 +72,12 @@ class DosPaths {
     int error = 0;                                  // errno of reading it, 0 when read
     std::vector<std::string> names;                 // byte order
     std::vector<unsigned char> types;               // d_type of names[i]
-    std::map<std::string, std::string> byFolded;    // ASCII-lower-cased -> first name
+    // ASCII-lower-cased -> first name; built when first needed, dropped
+    // when the names change. Without small letters among the names an
+    // upper-cased look-up serves instead.
+    std::map<std::string, std::string> byFolded;
+    bool foldedBuilt = false;
+    bool anyLower = false;                          // a name holds a-z
     std::uint64_t lastUse = 0;
   };
   // `hostDir` in normal form (see the .cpp); read on first use.
