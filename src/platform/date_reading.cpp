@@ -6,7 +6,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/failure.h"
 
@@ -67,10 +66,21 @@ unsigned monthOfWord(std::string_view word) {
 
 bool isMeridiemWord(std::string_view word) { return beginsName(word, "am") || beginsName(word, "pm"); }
 
+// A row of at most mostTokens tokens, held in place: every entry's date is read.
+struct TokenRow {
+  std::array<Token, mostTokens> items;
+  std::size_t count = 0;
+  bool empty() const { return count == 0; }
+  std::size_t size() const { return count; }
+  const Token& back() const { return items[count - 1]; }
+  void push_back(const Token& token) { items[count++] = token; }
+  std::span<const Token> all() const { return std::span<const Token>(items.data(), count); }
+};
+
 // The row of tokens of `text`, each with the separator after it; nothing
 // when the text breaks the token rules.
-std::optional<std::vector<Token>> tokensOf(std::string_view text, const CountrySettings& country) {
-  std::vector<Token> tokens;
+std::optional<TokenRow> tokensOf(std::string_view text, const CountrySettings& country) {
+  TokenRow tokens;
   bool monthSeen = false;
   std::size_t at = 0;
   while (true) {
@@ -224,12 +234,12 @@ std::optional<std::chrono::year_month_day> dateOf(std::span<const Token> tokens,
 }
 
 std::optional<int> readableDayNumber(std::string_view text, const CountrySettings& country, int currentYear) {
-  std::optional<std::vector<Token>> tokens = tokensOf(text.substr(0, lookedAtBytes), country);
+  std::optional<TokenRow> tokens = tokensOf(text.substr(0, lookedAtBytes), country);
   if (!tokens || tokens->empty()) return std::nullopt;
   Separator last = tokens->back().after;
   if (last != Separator::none && last != Separator::blank) return std::nullopt;
 
-  std::span<const Token> all(*tokens);
+  std::span<const Token> all = tokens->all();
   std::size_t hour = 0;
   while (hour < all.size() && all[hour].after != Separator::time) ++hour;
   if (hour < all.size()) {

@@ -49,7 +49,25 @@ std::string folded(std::string_view name) {
 
 // Absolute, lexically normal, without a trailing separator: the one form in
 // which host paths are compared and cached.
+// Whether a path is in normal form already, as every path that resolve
+// gives is: absolute, no empty, "." or ".." component, no final separator.
+bool isNormalForm(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  if (path.back() == '/') return false;
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string_view part(path.data() + start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 fs::path normalForm(const fs::path& hostPath) {
+  if (isNormalForm(hostPath.native())) return hostPath;
   std::error_code ignored;
   fs::path p = hostPath.is_absolute() ? hostPath : fs::absolute(hostPath, ignored);
   p = p.lexically_normal();
@@ -83,6 +101,15 @@ std::string joined(const std::string& hostDir, std::string_view name) {
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
   return path;
+}
+
+DosPaths::EntryKind kindOfType(unsigned char type) {
+  switch (type) {
+    case DT_REG: return DosPaths::EntryKind::file;
+    case DT_DIR: return DosPaths::EntryKind::directory;
+    case DT_UNKNOWN: case DT_LNK: return DosPaths::EntryKind::unknown;
+    default: return DosPaths::EntryKind::other;
+  }
 }
 
 std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
@@ -225,7 +252,7 @@ void DosPaths::trimCache(const std::string& keep) {
 
 DosPaths::EntryKind DosPaths::kindOf(const fs::path& hostPath) const { return kindOfText(hostPath.native()); }
 
-std::optional<std::string> DosPaths::findEntry(std::string_view dosPath, EntryKind& kind) {
+std::optional<std::string> DosPaths::findEntry(std::string_view dosPath, EntryKind& kind, bool wantHostPath) {
   std::string found;
   // A name in the directory of the last path, as resolve finds it, but
   // without the exception for a missing one: files gone from their area
@@ -236,9 +263,10 @@ std::optional<std::string> DosPaths::findEntry(std::string_view dosPath, EntryKi
       dosPath.substr(0, cut + 1) == lastDirectory_->dosPath) {
     std::optional<std::string> name = dosName(part);
     if (!name) return std::nullopt;
-    std::optional<std::string> entry = lookUp(lastDirectory_->hostDir, *name);
+    std::optional<std::string> entry = lookUpWithKind(lastDirectory_->hostDir, *name, kind);
     if (!entry) return std::nullopt;
-    found = joined(lastDirectory_->hostDir, *entry);
+    if (!wantHostPath && kind != EntryKind::unknown) return std::string();
+    return joined(lastDirectory_->hostDir, *entry);
   } else {
     try {
       found = resolve(dosPath, false);
@@ -266,12 +294,23 @@ DosPaths::EntryKind DosPaths::kindOfText(const std::string& whole) const {
   std::string_view name = std::string_view(whole).substr(cut + 1);
   auto place = std::lower_bound(names.begin(), names.end(), name);
   if (place == names.end() || *place != name) return EntryKind::unknown;
-  switch (dir->types[static_cast<std::size_t>(place - names.begin())]) {
-    case DT_REG: return EntryKind::file;
-    case DT_DIR: return EntryKind::directory;
-    case DT_UNKNOWN: case DT_LNK: return EntryKind::unknown;
-    default: return EntryKind::other;
+  return kindOfType(dir->types[static_cast<std::size_t>(place - names.begin())]);
+}
+
+std::optional<std::string> DosPaths::lookUpWithKind(const std::string& hostDir, const std::string& name,
+                                                    EntryKind& kind) {
+  kind = EntryKind::unknown;
+  DirectoryNames& dir = cached(hostDir);
+  if (dir.error == 0) {
+    auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
+    if (place != dir.names.end() && *place == name) {
+      kind = kindOfType(dir.types[static_cast<std::size_t>(place - dir.names.begin())]);
+      return name;
+    }
   }
+  std::optional<std::string> found = lookUp(hostDir, name);
+  if (found) kind = kindOfText(joined(hostDir, *found));
+  return found;
 }
 
 std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, const std::string& name) {

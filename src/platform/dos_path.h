@@ -49,7 +49,8 @@ class DosPaths {
   EntryKind kindOf(const std::filesystem::path& hostPath) const;
   // findExisting and kindOf in one, the host path as text: nullopt where
   // findExisting throws. The entry check asks this of every entry.
-  std::optional<std::string> findEntry(std::string_view dosPath, EntryKind& kind);
+  // Without `wantHostPath` the text is left empty when the kind is known.
+  std::optional<std::string> findEntry(std::string_view dosPath, EntryKind& kind, bool wantHostPath = true);
   // Whether the program may read any file whatever its permission bits
   // (it runs as root).
   bool readsEveryFile() const { return readsEveryFile_; }
@@ -86,6 +87,8 @@ class DosPaths {
   void trimCache(const std::string& keep);
   void forget(std::map<std::string, DirectoryNames>::iterator entry);
   std::optional<std::string> lookUp(const std::string& hostDir, const std::string& name);
+  // lookUp, with the kind of what it found from the directory's reading.
+  std::optional<std::string> lookUpWithKind(const std::string& hostDir, const std::string& name, EntryKind& kind);
   // Resolves all components; `forCreating` lets the last one be missing.
   std::string resolve(std::string_view dosPath, bool forCreating);
   EntryKind kindOfText(const std::string& hostPath) const;

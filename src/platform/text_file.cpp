@@ -24,6 +24,7 @@ namespace {
 enum OpenWay { forReading = 0, forWriting = 1, forAppending = 2 };
 
 constexpr std::size_t chunkSize = 64 * 1024;
+constexpr std::size_t firstChunkSize = 4 * 1024;
 constexpr char ctrlZ = 0x1A;
 // Where an appended file's end-of-file mark is looked for.
 constexpr off_t markWindow = 128;
@@ -196,6 +197,7 @@ TextFile::TextFile(TextFile&& other) noexcept
       dosPath_(std::move(other.dosPath_)),
       buffer_(std::move(other.buffer_)),
       position_(std::exchange(other.position_, 0)),
+      filled_(std::exchange(other.filled_, 0)),
       truncateAt_(std::exchange(other.truncateAt_, -1)),
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)) {
@@ -215,6 +217,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     buffer_ = std::move(other.buffer_);
     other.buffer_.clear();
     position_ = std::exchange(other.position_, 0);
+    filled_ = std::exchange(other.filled_, 0);
     truncateAt_ = std::exchange(other.truncateAt_, -1);
     temporary_ = std::move(other.temporary_);
     other.temporary_.clear();
@@ -245,22 +248,29 @@ void TextFile::release() noexcept {
   paths_ = nullptr;
   buffer_.clear();
   position_ = 0;
+  filled_ = 0;
 }
 
 bool TextFile::fill() {
-  if (position_ < buffer_.size()) return true;
-  buffer_.resize(chunkSize);
+  if (position_ < filled_) return true;
+  // Small first, as most listings are; a file that fills it is read in
+  // large chunks. The buffer keeps its size, so it is cleared only once.
+  if (buffer_.empty()) {
+    buffer_.resize(firstChunkSize);
+  } else if (filled_ == buffer_.size() && buffer_.size() < chunkSize) {
+    buffer_.resize(chunkSize);
+  }
   position_ = 0;
+  filled_ = 0;
   ssize_t got;
   do {
-    got = ::read(fd_, buffer_.data(), chunkSize);
+    got = ::read(fd_, buffer_.data(), buffer_.size());
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     int error = errno;
-    buffer_.clear();
     throw Failure("cannot read " + dosPath_ + ": " + reasonFor(error));
   }
-  buffer_.resize(static_cast<std::size_t>(got));
+  filled_ = static_cast<std::size_t>(got);
   return got > 0;
 }
 
@@ -285,7 +295,7 @@ std::string readLine(TextFile& file) {
   std::string line;
   while (file.fill()) {
     const char* data = file.buffer_.data();
-    std::size_t size = file.buffer_.size();
+    std::size_t size = file.filled_;
     std::size_t start = file.position_;
     std::size_t i = start;
     while (i < size && data[i] != '\r' && data[i] != '\n' && data[i] != '\0' && data[i] != ctrlZ) ++i;
@@ -364,6 +374,7 @@ void closeFile(TextFile& file) {
   file.paths_ = nullptr;
   file.buffer_.clear();
   file.position_ = 0;
+  file.filled_ = 0;
   if (failure) std::rethrow_exception(failure);
   // After EINTR the descriptor is gone on Linux and the data was handed over.
   if (result != 0 && error != EINTR) throw Failure("cannot close " + file.dosPath_ + ": " + reasonFor(error));
@@ -371,7 +382,8 @@ void closeFile(TextFile& file) {
 
 bool opensForReading(DosPaths& paths, std::string_view dosPath) {
   DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
-  std::optional<std::string> host = paths.findEntry(dosPath, kind);
+  // Root reads any file: then the host path is only needed to ask the host.
+  std::optional<std::string> host = paths.findEntry(dosPath, kind, !paths.readsEveryFile());
   if (!host) return false;
   if (kind == DosPaths::EntryKind::unknown) {
     struct stat status;

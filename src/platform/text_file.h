@@ -47,6 +47,7 @@ class TextFile {
   std::string dosPath_;  // for messages
   std::string buffer_;
   std::size_t position_ = 0;
+  std::size_t filled_ = 0;  // bytes of buffer_ read from the file (reading)
   // Appending at a Ctrl-Z cuts the file there, but only once something is
   // written: opening and closing again must leave the file as it was.
   std::int64_t truncateAt_ = -1;
