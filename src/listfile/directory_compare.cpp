@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/directory_lister.h"
@@ -20,21 +21,19 @@ struct ScannedFile {
 };
 
 // An entry is found by its first 13 characters without trailing blanks.
-std::string matchKey(std::string_view text) { return std::string(trimRightView(text.substr(0, 13))); }
+std::string_view matchKey(std::string_view text) { return trimRightView(text.substr(0, 13)); }
 
-// The keys of the listed entries, in byte order: short texts, held without
-// an allocation each.
+// The keys of the listed entries, in byte order. They are views into the
+// entries, which must neither move nor change while the keys are in use.
 class ListedKeys {
  public:
-  void add(std::string key) {
-    keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), std::move(key));
-  }
-  void addUnsorted(std::string key) { keys_.push_back(std::move(key)); }
+  void add(std::string_view key) { keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key); }
+  void addUnsorted(std::string_view key) { keys_.push_back(key); }
   void sort() { std::sort(keys_.begin(), keys_.end()); }
   bool has(std::string_view key) const { return std::binary_search(keys_.begin(), keys_.end(), key); }
 
  private:
-  std::vector<std::string> keys_;
+  std::vector<std::string_view> keys_;
 };
 
 }  // namespace
@@ -54,6 +53,8 @@ void compareDirectory(RunContext& context, AreaState& state) {
   });
   trap(state, [&] { closeFile(listing); });
 
+  // Room for every file that may be added, so that the keys stay valid.
+  state.entries.reserve(state.entries.size() + scanned.size());
   ListedKeys listed;
   for (int j = 1; j <= state.entryCount; ++j) listed.addUnsorted(matchKey(state.entries[static_cast<std::size_t>(j)]));
   listed.sort();
@@ -65,9 +66,9 @@ void compareDirectory(RunContext& context, AreaState& state) {
     if (!context.options.addFromDirectory) continue;
     if (file.name.find(".LST") != std::string::npos) continue;
     std::string added = fitField(file.name, 13) + sizeField(trim(file.size)) + " " + dateField(trim(file.date));
-    state.entries.push_back(added);
+    state.entries.push_back(std::move(added));
     ++state.entryCount;
-    listed.add(matchKey(added));
+    listed.add(matchKey(state.entries.back()));
     trap(state, [&] { writeNote(context.report, shownName + " was added to listing"); });
   }
 }

@@ -57,46 +57,50 @@ std::string withCommas(std::uint64_t value) {
   return out;
 }
 
-// The pieces of a file line are appended in place: a listing has a line
-// for every file of the area.
-void appendTwoDigits(std::string& out, int value) {
-  value = ((value % 100) + 100) % 100;
-  out += static_cast<char>('0' + value / 10);
-  out += static_cast<char>('0' + value % 10);
-}
+// A file line is put together in a fixed buffer: a listing has a line for
+// every file of the area. The longest (a 20-digit size) takes 55 bytes.
+struct FileLine {
+  char bytes[64];
+  std::size_t size = 0;
+  void put(char c) { bytes[size++] = c; }
+  void putTwoDigits(int value) {
+    value = ((value % 100) + 100) % 100;
+    put(static_cast<char>('0' + value / 10));
+    put(static_cast<char>('0' + value % 10));
+  }
+  void putFitted(std::string_view text, std::size_t width) {
+    text = text.substr(0, width);
+    for (char c : text) put(c);
+    for (std::size_t i = text.size(); i < width; ++i) put(' ');
+  }
+};
 
-void appendFitted(std::string& out, std::string_view text, std::size_t width) {
-  text = text.substr(0, width);
-  out += text;
-  out.append(width - text.size(), ' ');
-}
-
-void appendDate(std::string& out, const struct tm& local, int dateOrder) {
+void putDate(FileLine& out, const struct tm& local, int dateOrder) {
   int year = local.tm_year + 1900;
   int month = local.tm_mon + 1;
   int day = local.tm_mday;
   int fields[3] = {month, day, year};
   if (dateOrder == 1) fields[0] = day, fields[1] = month;
   if (dateOrder == 2) fields[0] = year, fields[1] = month, fields[2] = day;
-  appendTwoDigits(out, fields[0]);
-  out += '-';
-  appendTwoDigits(out, fields[1]);
-  out += '-';
-  appendTwoDigits(out, fields[2]);
+  out.putTwoDigits(fields[0]);
+  out.put('-');
+  out.putTwoDigits(fields[1]);
+  out.put('-');
+  out.putTwoDigits(fields[2]);
 }
 
 // "h:mm" in five columns and a or p: the 12-hour clock, midnight as 12.
-void appendTime(std::string& out, const struct tm& local) {
+void putTime(FileLine& out, const struct tm& local) {
   int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
   if (hour < 10) {
-    out += ' ';
-    out += static_cast<char>('0' + hour);
+    out.put(' ');
+    out.put(static_cast<char>('0' + hour));
   } else {
-    appendTwoDigits(out, hour);
+    out.putTwoDigits(hour);
   }
-  out += ':';
-  appendTwoDigits(out, local.tm_min);
-  out += local.tm_hour < 12 ? 'a' : 'p';
+  out.put(':');
+  out.putTwoDigits(local.tm_min);
+  out.put(local.tm_hour < 12 ? 'a' : 'p');
 }
 
 struct ListedEntry {
@@ -125,7 +129,7 @@ std::optional<ListedEntry> entryFor(int dirFd, const char* statPath, const std::
 }
 
 // The size with thousands separators, right-justified in `width`.
-void appendSize(std::string& out, std::uint64_t value, std::size_t width) {
+void putSize(FileLine& out, std::uint64_t value, std::size_t width) {
   char digits[32];
   std::size_t count = 0;
   std::size_t sinceComma = 0;
@@ -138,8 +142,8 @@ void appendSize(std::string& out, std::uint64_t value, std::size_t width) {
     value /= 10;
     ++sinceComma;
   } while (value != 0);
-  if (count < width) out.append(width - count, ' ');
-  while (count > 0) out += digits[--count];
+  for (std::size_t i = count; i < width; ++i) out.put(' ');
+  while (count > 0) out.put(digits[--count]);
 }
 
 // The entry's line of the listing, appended to `line`.
@@ -148,18 +152,21 @@ void appendFileLine(std::string& line, const ListedEntry& entry, int dateOrder) 
   std::size_t point = upper.find('.');
   std::string_view base = upper.substr(0, point);
   std::string_view extension = point == std::string_view::npos ? std::string_view() : upper.substr(point + 1);
-  appendFitted(line, base, 8);
-  line += ' ';
-  appendFitted(line, extension, 3);
+  FileLine out;
+  out.putFitted(base, 8);
+  out.put(' ');
+  out.putFitted(extension, 3);
   if (entry.isFile) {
-    appendSize(line, entry.size, 14);
+    putSize(out, entry.size, 14);
   } else {
-    appendFitted(line, " <DIR>", 14);
+    out.putFitted(" <DIR>", 14);
   }
-  line += ' ';
-  appendDate(line, entry.modified, dateOrder);
-  line += "  ";
-  appendTime(line, entry.modified);
+  out.put(' ');
+  putDate(out, entry.modified, dateOrder);
+  out.put(' ');
+  out.put(' ');
+  putTime(out, entry.modified);
+  line.append(out.bytes, out.size);
 }
 
 // The entries of a directory as DOS shows them: 8.3 names upper-cased, in

@@ -20,6 +20,14 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+// find_last_of("\\/") without a search of the set for every byte.
+std::size_t lastSeparator(std::string_view path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (isSeparator(path[i - 1])) return i - 1;
+  }
+  return std::string_view::npos;
+}
+
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -195,25 +203,31 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
   }
 
   DirectoryNames entry;
-  std::vector<std::pair<std::string, unsigned char>> read;
+  std::vector<std::string> names;
+  std::vector<unsigned char> types;
   if (DIR* dir = ::opendir(hostDir.c_str())) {
     errno = 0;
     while (const dirent* item = ::readdir(dir)) {
-      std::string name = item->d_name;
-      if (name != "." && name != "..") read.emplace_back(std::move(name), item->d_type);
+      std::string_view name = item->d_name;
+      if (name == "." || name == "..") continue;
+      names.emplace_back(name);
+      types.push_back(item->d_type);
     }
     if (errno != 0) entry.error = errno;
     ::closedir(dir);
   } else {
     entry.error = errno;
   }
-  // std::string orders by unsigned bytes, which is the order wanted.
-  std::sort(read.begin(), read.end());
-  entry.names.reserve(read.size());
-  entry.types.reserve(read.size());
-  for (auto& [name, type] : read) {
-    entry.names.push_back(std::move(name));
-    entry.types.push_back(type);
+  // std::string orders by unsigned bytes, which is the order wanted. The
+  // order is found on indexes, so that the names are moved only once.
+  std::vector<std::uint32_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+  entry.names.reserve(names.size());
+  entry.types.reserve(names.size());
+  for (std::uint32_t i : order) {
+    entry.names.push_back(std::move(names[i]));
+    entry.types.push_back(types[i]);
   }
   entry.anyLower = std::any_of(entry.names.begin(), entry.names.end(), hasSmallLetter);
   entry.lastUse = ++useClock_;
@@ -257,7 +271,7 @@ std::optional<std::string> DosPaths::findEntry(std::string_view dosPath, EntryKi
   // A name in the directory of the last path, as resolve finds it, but
   // without the exception for a missing one: files gone from their area
   // are common here.
-  std::size_t cut = dosPath.find_last_of("\\/");
+  std::size_t cut = lastSeparator(dosPath);
   std::string_view part = cut == std::string_view::npos ? std::string_view() : dosPath.substr(cut + 1);
   if (!part.empty() && part != "." && part != ".." && lastDirectory_ && lastDirectory_->generation == generation_ &&
       dosPath.substr(0, cut + 1) == lastDirectory_->dosPath) {
@@ -362,7 +376,7 @@ std::string DosPaths::resolve(std::string_view dosPath, bool forCreating) {
   }
 
   // The same directory as the last path: only the last name is looked up.
-  std::size_t cut = dosPath.find_last_of("\\/");
+  std::size_t cut = lastSeparator(dosPath);
   bool reusable = cut != std::string_view::npos && cut + 1 < dosPath.size();
   if (reusable && lastDirectory_ && lastDirectory_->generation == generation_ &&
       dosPath.substr(0, cut + 1) == lastDirectory_->dosPath) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -140,6 +142,25 @@ off_t appendOffset(const HostFile& file, const std::string& what) {
   }
   const char* mark = std::find(tail, tail + got, ctrlZ);
   return mark == tail + got ? file.size : start + (mark - tail);
+}
+
+bool isLineStop(char c) { return c == '\r' || c == '\n' || c == '\0' || c == ctrlZ; }
+
+// The first CR, LF, NUL or Ctrl-Z in data[at, size), or size. All four are
+// below 0x20, so eight bytes without such a byte are passed over at once.
+std::size_t lineStop(const char* data, std::size_t at, std::size_t size) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  while (at + 8 <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    // A high bit is set for every byte below 0x20 (and for none of those
+    // from 0x20 up; bytes from 0x80 have their own high bit masked off).
+    if (((word - 0x20 * ones) & ~word & highs) != 0) break;
+    at += 8;
+  }
+  while (at < size && !isLineStop(data[at])) ++at;
+  return at;
 }
 
 std::string notOpen(std::string_view verb) { return std::string(verb) + ": the file is not open"; }
@@ -297,8 +318,7 @@ std::string readLine(TextFile& file) {
     const char* data = file.buffer_.data();
     std::size_t size = file.filled_;
     std::size_t start = file.position_;
-    std::size_t i = start;
-    while (i < size && data[i] != '\r' && data[i] != '\n' && data[i] != '\0' && data[i] != ctrlZ) ++i;
+    std::size_t i = lineStop(data, start, size);
     line.append(data + start, i - start);
     file.position_ = i;
     if (i == size) continue;
