@@ -46,8 +46,9 @@ void compareDirectory(RunContext& context, AreaState& state) {
   TextFile listing;
   trap(state, [&] { listing = openListing(context.paths); });
   trap(state, [&] {
+    std::string line;
     while (listing.isOpen() && scanned.size() < cap && !atEnd(listing)) {
-      std::string line = readLine(listing);
+      readLineInto(listing, line);
       if (isFileLine(line)) scanned.push_back({dirFileName(line), dirSizeText(line), dirDateText(line)});
     }
   });

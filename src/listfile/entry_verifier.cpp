@@ -28,7 +28,7 @@ bool staysInArea(std::string_view name) {
 bool fileExists(RunContext& context, AreaState& state, const std::string& name) {
   state.failureFlag = false;
   if (!staysInArea(name)) return false;
-  state.failureFlag = !opensForReading(context.paths, state.area.directory + name);
+  state.failureFlag = !opensForReading(context.paths, state.area.directory, name);
   return !state.failureFlag;
 }
 
@@ -39,8 +39,9 @@ std::string restoreFromListing(RunContext& context, AreaState& state, const std:
   TextFile listing;
   trap(state, [&] { listing = openListing(context.paths); });
   trap(state, [&] {
+    std::string listingLine;
     while (listing.isOpen() && !atEnd(listing)) {
-      std::string listingLine = readLine(listing);
+      readLineInto(listing, listingLine);
       if (isEntryFileLine(line, listingLine)) restored = restoreEntry(line, listingLine);
     }
   });

@@ -25,11 +25,11 @@ bool inEntryStartSet(unsigned char c) {
 }
 
 // Leading blanks are accepted; a first "|" marker counts as a blank.
-std::string continuationText(std::string_view line) {
-  std::string text(line);
-  std::size_t first = text.find_first_not_of(' ');
-  if (text[first] == '|') text[first] = ' ';
-  return trimLeft(text);
+// `line` is not all blanks.
+std::string_view continuationText(std::string_view line) {
+  std::string_view text = trimLeftView(line);
+  if (!text.empty() && text.front() == '|') text = trimLeftView(text.substr(1));
+  return text;
 }
 
 // The size in columns 13 to 23. A value beyond 32 bits throws.

@@ -266,30 +266,47 @@ void DosPaths::trimCache(const std::string& keep) {
 
 DosPaths::EntryKind DosPaths::kindOf(const fs::path& hostPath) const { return kindOfText(hostPath.native()); }
 
+bool DosPaths::inLastDirectory(std::string_view directory) const {
+  return lastDirectory_ && lastDirectory_->generation == generation_ && directory == lastDirectory_->dosPath;
+}
+
+std::optional<std::string> DosPaths::findInLastDirectory(std::string_view part, EntryKind& kind, bool wantHostPath) {
+  std::optional<std::string> name = dosName(part);
+  if (!name) return std::nullopt;
+  std::optional<std::string> entry = lookUpWithKind(lastDirectory_->hostDir, *name, kind);
+  if (!entry) return std::nullopt;
+  if (!wantHostPath && kind != EntryKind::unknown) return std::string();
+  return joined(lastDirectory_->hostDir, *entry);
+}
+
 std::optional<std::string> DosPaths::findEntry(std::string_view dosPath, EntryKind& kind, bool wantHostPath) {
-  std::string found;
   // A name in the directory of the last path, as resolve finds it, but
   // without the exception for a missing one: files gone from their area
   // are common here.
   std::size_t cut = lastSeparator(dosPath);
   std::string_view part = cut == std::string_view::npos ? std::string_view() : dosPath.substr(cut + 1);
-  if (!part.empty() && part != "." && part != ".." && lastDirectory_ && lastDirectory_->generation == generation_ &&
-      dosPath.substr(0, cut + 1) == lastDirectory_->dosPath) {
-    std::optional<std::string> name = dosName(part);
-    if (!name) return std::nullopt;
-    std::optional<std::string> entry = lookUpWithKind(lastDirectory_->hostDir, *name, kind);
-    if (!entry) return std::nullopt;
-    if (!wantHostPath && kind != EntryKind::unknown) return std::string();
-    return joined(lastDirectory_->hostDir, *entry);
-  } else {
-    try {
-      found = resolve(dosPath, false);
-    } catch (const Failure&) {
-      return std::nullopt;
-    }
+  if (!part.empty() && part != "." && part != ".." && inLastDirectory(dosPath.substr(0, cut + 1))) {
+    return findInLastDirectory(part, kind, wantHostPath);
+  }
+  std::string found;
+  try {
+    found = resolve(dosPath, false);
+  } catch (const Failure&) {
+    return std::nullopt;
   }
   kind = kindOfText(found);
   return found;
+}
+
+std::optional<std::string> DosPaths::findEntryIn(std::string_view directory, std::string_view name, EntryKind& kind,
+                                                 bool wantHostPath) {
+  bool plainName = !name.empty() && name != "." && name != ".." && lastSeparator(name) == std::string_view::npos;
+  if (plainName && !directory.empty() && isSeparator(directory.back()) && inLastDirectory(directory)) {
+    return findInLastDirectory(name, kind, wantHostPath);
+  }
+  std::string whole(directory);
+  whole += name;
+  return findEntry(whole, kind, wantHostPath);
 }
 
 DosPaths::EntryKind DosPaths::kindOfText(const std::string& whole) const {

@@ -51,6 +51,9 @@ class DosPaths {
   // findExisting throws. The entry check asks this of every entry.
   // Without `wantHostPath` the text is left empty when the kind is known.
   std::optional<std::string> findEntry(std::string_view dosPath, EntryKind& kind, bool wantHostPath = true);
+  // findEntry of `directory` + `name` without joining them first.
+  std::optional<std::string> findEntryIn(std::string_view directory, std::string_view name, EntryKind& kind,
+                                         bool wantHostPath = true);
   // Whether the program may read any file whatever its permission bits
   // (it runs as root).
   bool readsEveryFile() const { return readsEveryFile_; }
@@ -92,6 +95,9 @@ class DosPaths {
   // Resolves all components; `forCreating` lets the last one be missing.
   std::string resolve(std::string_view dosPath, bool forCreating);
   EntryKind kindOfText(const std::string& hostPath) const;
+  // A name in the last path's directory, when `directory` is that one.
+  bool inLastDirectory(std::string_view directory) const;
+  std::optional<std::string> findInLastDirectory(std::string_view part, EntryKind& kind, bool wantHostPath);
 
   DriveMap drives_;                                // directories in normal form
   std::map<char, std::filesystem::path> canonicalDrives_;

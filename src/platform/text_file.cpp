@@ -312,8 +312,14 @@ bool atEnd(TextFile& file) {
 }
 
 std::string readLine(TextFile& file) {
-  if (atEnd(file)) throw Failure("cannot read " + file.dosPath_ + ": input past end of file");
   std::string line;
+  readLineInto(file, line);
+  return line;
+}
+
+void readLineInto(TextFile& file, std::string& line) {
+  if (atEnd(file)) throw Failure("cannot read " + file.dosPath_ + ": input past end of file");
+  line.clear();
   while (file.fill()) {
     const char* data = file.buffer_.data();
     std::size_t size = file.filled_;
@@ -330,14 +336,13 @@ std::string readLine(TextFile& file) {
     if (stop == ctrlZ) {
       // Left in place: nothing after it is ever read.
       file.ended_ = true;
-      return line;
+      return;
     }
     ++file.position_;
     if (stop == '\r' && file.fill() && file.buffer_[file.position_] == '\n') ++file.position_;
-    return line;
+    return;
   }
   file.ended_ = true;
-  return line;
 }
 
 void writeLine(TextFile& file, std::string_view text) {
@@ -400,10 +405,10 @@ void closeFile(TextFile& file) {
   if (result != 0 && error != EINTR) throw Failure("cannot close " + file.dosPath_ + ": " + reasonFor(error));
 }
 
-bool opensForReading(DosPaths& paths, std::string_view dosPath) {
-  DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
-  // Root reads any file: then the host path is only needed to ask the host.
-  std::optional<std::string> host = paths.findEntry(dosPath, kind, !paths.readsEveryFile());
+namespace {
+
+// What the directory cache found, checked as opening for reading would.
+bool wouldOpen(DosPaths& paths, const std::optional<std::string>& host, DosPaths::EntryKind kind) {
   if (!host) return false;
   if (kind == DosPaths::EntryKind::unknown) {
     struct stat status;
@@ -413,6 +418,21 @@ bool opensForReading(DosPaths& paths, std::string_view dosPath) {
   if (kind != DosPaths::EntryKind::file) return false;
   // Root reads any file; anyone else as the permission bits allow.
   return paths.readsEveryFile() || ::faccessat(AT_FDCWD, host->c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+bool opensForReading(DosPaths& paths, std::string_view dosPath) {
+  DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
+  // Root reads any file: then the host path is only needed to ask the host.
+  std::optional<std::string> host = paths.findEntry(dosPath, kind, !paths.readsEveryFile());
+  return wouldOpen(paths, host, kind);
+}
+
+bool opensForReading(DosPaths& paths, std::string_view directory, std::string_view name) {
+  DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
+  std::optional<std::string> host = paths.findEntryIn(directory, name, kind, !paths.readsEveryFile());
+  return wouldOpen(paths, host, kind);
 }
 
 void deleteFile(DosPaths& paths, std::string_view dosPath) {

@@ -29,6 +29,7 @@ class TextFile {
  private:
   friend TextFile openTextFile(DosPaths&, std::string_view, int);
   friend std::string readLine(TextFile&);
+  friend void readLineInto(TextFile&, std::string&);
   friend bool atEnd(TextFile&);
   friend void writeLine(TextFile&, std::string_view);
   friend void closeFile(TextFile&);
@@ -66,6 +67,8 @@ TextFile openForAppending(DosPaths& paths, std::string_view dosPath);
 
 // Throws Failure when the end of the file has been reached already.
 std::string readLine(TextFile& file);
+// readLine into `line`, whose room is used again: for loops over many lines.
+void readLineInto(TextFile& file, std::string& line);
 // True when no byte is left or the next byte is Ctrl-Z.
 bool atEnd(TextFile& file);
 // The text and CR LF. Throws Failure when it cannot be written.
@@ -80,6 +83,8 @@ void closeFile(TextFile& file);
 // it: from the directory cache where it can tell, and the file's
 // permission for the program. The entry check asks this of every entry.
 bool opensForReading(DosPaths& paths, std::string_view dosPath);
+// The same for `directory` + `name`.
+bool opensForReading(DosPaths& paths, std::string_view directory, std::string_view name);
 
 // Fails for a missing file, an open one, or a read-only one.
 void deleteFile(DosPaths& paths, std::string_view dosPath);
