@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,9 @@
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // Each area allocates and frees about the same memory as the last: kept
+  // rather than handed back to the system and faulted in again every time.
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
   std::ios::sync_with_stdio(false);
 
   ordeline::Host host;
