@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/directory_lister.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -29,7 +30,12 @@ class ListedKeys {
  public:
   void add(std::string_view key) { keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key); }
   void addUnsorted(std::string_view key) { keys_.push_back(key); }
-  void sort() { std::sort(keys_.begin(), keys_.end()); }
+  void sort() {
+    std::vector<std::string_view> sorted;
+    sorted.reserve(keys_.size());
+    for (std::uint32_t i : byteOrder(keys_)) sorted.push_back(keys_[i]);
+    keys_.swap(sorted);
+  }
   bool has(std::string_view key) const { return std::binary_search(keys_.begin(), keys_.end(), key); }
 
  private:

@@ -1,7 +1,9 @@
 #include "listfile/list_writer.h"
 
 #include <algorithm>
+#include <span>
 
+#include "platform/byte_order.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -86,8 +88,12 @@ std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::strin
 
 void sortEntries(AreaState& state) {
   auto first = state.entries.begin() + 1;
-  // std::string compares as unsigned bytes, a prefix first: the order of textLess.
-  std::sort(first, first + state.entryCount, [](const std::string& a, const std::string& b) { return a < b; });
+  std::vector<std::string> sorted;
+  sorted.reserve(static_cast<std::size_t>(state.entryCount));
+  // Byte order is the order of textLess.
+  std::span<std::string> entries(state.entries.data() + 1, static_cast<std::size_t>(state.entryCount));
+  for (std::uint32_t i : byteOrder(entries)) sorted.push_back(std::move(entries[i]));
+  std::move(sorted.begin(), sorted.end(), first);
 }
 
 std::vector<std::string> entryLines(std::string_view entry) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/byte_order.h"
 #include "platform/failure.h"
 
 namespace ordeline {
@@ -218,11 +219,9 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
   } else {
     entry.error = errno;
   }
-  // std::string orders by unsigned bytes, which is the order wanted. The
-  // order is found on indexes, so that the names are moved only once.
-  std::vector<std::uint32_t> order(names.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+  // Byte order is the order wanted. It is found on indexes, so that the
+  // names are moved only once.
+  std::vector<std::uint32_t> order = byteOrder(names);
   entry.names.reserve(names.size());
   entry.types.reserve(names.size());
   for (std::uint32_t i : order) {
