@@ -233,7 +233,35 @@ std::optional<std::chrono::year_month_day> dateOf(std::span<const Token> tokens,
   return std::nullopt;
 }
 
+// Whether the token rules read `byte` after a number as a date separator.
+bool isDateSeparator(char byte, const CountrySettings& country) {
+  if (isDigit(byte) || isLetter(byte) || byte == ' ') return false;
+  return byte == '-' || byte == '/' || byte == '.' || byte == country.dateSeparator;
+}
+
+// "nn-nn-nn", the form of nearly every list entry's date, read without the
+// token row; what the whole grammar reads it as.
+std::optional<std::optional<int>> commonFormDayNumber(std::string_view text, const CountrySettings& country) {
+  if (text.size() != 8 || !isDateSeparator(text[2], country) || !isDateSeparator(text[5], country)) return std::nullopt;
+  unsigned values[3];
+  for (int i = 0; i < 3; ++i) {
+    char tens = text[static_cast<std::size_t>(3 * i)];
+    char ones = text[static_cast<std::size_t>(3 * i + 1)];
+    if (!isDigit(tens) || !isDigit(ones)) return std::nullopt;
+    values[i] = static_cast<unsigned>((tens - '0') * 10 + (ones - '0'));
+  }
+  std::optional<std::chrono::year_month_day> date;
+  switch (country.dateOrder) {
+    case 1: date = calendarDate(fullYear(values[2]), values[1], values[0]); break;
+    case 2: date = calendarDate(fullYear(values[0]), values[1], values[2]); break;
+    default: date = calendarDate(fullYear(values[2]), values[0], values[1]); break;
+  }
+  if (!date) return std::optional<int>();
+  return std::optional<int>(dayNumber(*date));
+}
+
 std::optional<int> readableDayNumber(std::string_view text, const CountrySettings& country, int currentYear) {
+  if (std::optional<std::optional<int>> common = commonFormDayNumber(text, country)) return *common;
   std::optional<TokenRow> tokens = tokensOf(text.substr(0, lookedAtBytes), country);
   if (!tokens || tokens->empty()) return std::nullopt;
   Separator last = tokens->back().after;

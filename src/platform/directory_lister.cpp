@@ -391,11 +391,13 @@ std::string dirFileName(std::string_view line) {
 }
 
 std::string dirSizeText(std::string_view line) {
-  std::string digits;
-  for (char c : trimView(midView(line, 13, 15))) {
-    if (c != ',') digits += c;
+  std::string_view field = trimView(midView(line, 13, 15));
+  char digits[15];
+  std::size_t count = 0;
+  for (char c : field) {
+    if (c != ',') digits[count++] = c;
   }
-  return std::string(trimView(digits));
+  return std::string(trimView(std::string_view(digits, count)));
 }
 
 std::string dirDateText(std::string_view line) { return std::string(trimView(midView(line, 27, 10))); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -300,6 +301,38 @@ TEST(ReadDayNumber, FailureNamesTheText) {
   } catch (const Failure& failure) {
     EXPECT_NE(std::string(failure.what()).find("13-05-94"), std::string::npos) << failure.what();
   }
+}
+
+}  // namespace
+}  // namespace ordeline
+
+namespace ordeline {
+namespace {
+
+// Eight-byte dates "nn?nn?nn" are read on a short path; a leading blank,
+// which the token rules skip, sends the same date down the whole grammar.
+TEST(DayNumberOf, EightByteDatesReadAsTheWholeGrammarReadsThem) {
+  const std::string separators = std::string("-/.;:' A0") + '\x1A';
+  const CountrySettings countries[] = {monthFirst, dayFirst, yearFirst, ownSeparators, {0, '0', '.'}, {1, ' ', '-'}};
+  const unsigned numbers[] = {0, 1, 2, 9, 12, 13, 28, 29, 30, 31, 32, 59, 79, 80, 99};
+  int readable = 0;
+  for (const CountrySettings& country : countries) {
+    for (unsigned a : numbers) {
+      for (unsigned b : numbers) {
+        for (char first : separators) {
+          for (char second : {'-', '/', ';', first}) {
+            char text[9];
+            std::snprintf(text, sizeof text, "%02u%c%02u%c%02u", a, first, b, second, 26u);
+            std::string date(text, 8);
+            std::optional<int> shortPath = dayNumberOf(date, country, 2024y);
+            ASSERT_EQ(shortPath, dayNumberOf(" " + date, country, 2024y)) << date << " order " << country.dateOrder;
+            if (shortPath) ++readable;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(readable, 1000);  // the table reaches the readable dates, not only the unreadable ones
 }
 
 }  // namespace
