@@ -48,9 +48,9 @@ void compareDirectory(RunContext& context, AreaState& state) {
   const std::size_t cap = static_cast<std::size_t>(state.entryCount) + 50;
   std::vector<ScannedFile> scanned;
   ListingRequest request = allFilesCommand(state.area.directory);
-  trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request); });
+  bool written = trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request); });
   TextFile listing;
-  trap(state, [&] { listing = openListing(context.paths); });
+  trap(state, [&] { listing = openListing(context.paths, written); });
   trap(state, [&] {
     std::string line;
     while (listing.isOpen() && scanned.size() < cap && !atEnd(listing)) {

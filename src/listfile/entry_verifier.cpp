@@ -35,9 +35,9 @@ bool fileExists(RunContext& context, AreaState& state, const std::string& name) 
 std::string restoreFromListing(RunContext& context, AreaState& state, const std::string& line) {
   std::string restored = line;
   ListingRequest request = oneFileCommand(state.area.directory, line);
-  trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request); });
+  bool written = trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request); });
   TextFile listing;
-  trap(state, [&] { listing = openListing(context.paths); });
+  trap(state, [&] { listing = openListing(context.paths, written); });
   trap(state, [&] {
     std::string listingLine;
     while (listing.isOpen() && !atEnd(listing)) {

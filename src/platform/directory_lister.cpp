@@ -281,8 +281,15 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request)
   std::optional<fs::path> hostDir;
   try {
     hostDir = paths.findExisting(request.directory);
-    struct stat status;
-    if (::stat(hostDir->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) hostDir.reset();
+    // The directory cache knows what the entry is, unless it is a link or
+    // the file system did not say.
+    DosPaths::EntryKind kind = paths.kindOf(*hostDir);
+    if (kind == DosPaths::EntryKind::unknown) {
+      struct stat status;
+      if (::stat(hostDir->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) hostDir.reset();
+    } else if (kind != DosPaths::EntryKind::directory) {
+      hostDir.reset();
+    }
   } catch (const Failure&) {
     hostDir.reset();
   }
@@ -366,8 +373,9 @@ void ensureListing(DosPaths& paths) {
   closeFile(made);
 }
 
-TextFile openListing(DosPaths& paths) {
-  ensureListing(paths);
+TextFile openListing(DosPaths& paths, bool justWritten) {
+  // runCommand made it a writable regular file, unless it failed.
+  if (!justWritten) ensureListing(paths);
   return openForReading(paths, listingName);
 }
 

@@ -34,8 +34,9 @@ void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request);
 // Makes sure _1.2 exists, as opening it for appending and closing it does
 // (which is skipped when it is a writable regular file already).
 void ensureListing(DosPaths& paths);
-// ensureListing, then _1.2 opened for reading.
-TextFile openListing(DosPaths& paths);
+// ensureListing, then _1.2 opened for reading. `justWritten` says that
+// runCommand has just written it whole, which ensureListing need not check.
+TextFile openListing(DosPaths& paths, bool justWritten = false);
 // Closes the listing if it is open, makes sure _1.2 exists, and deletes it.
 void removeListing(DosPaths& paths, TextFile& listing);
 
