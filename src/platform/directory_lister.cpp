@@ -277,7 +277,8 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request)
     throw Failure("cannot list " + request.directory + ": the command is longer than 124 bytes");
   }
 
-  ::tzset();
+  // localtime_r reads the time zone on its first use; a listing need not
+  // look at /etc/localtime again every time.
   std::optional<fs::path> hostDir;
   try {
     hostDir = paths.findExisting(request.directory);
