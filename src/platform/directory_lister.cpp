@@ -110,22 +110,25 @@ struct ListedEntry {
   struct tm modified {};
 };
 
-// The entry's facts, or nothing for what a DOS program would not see.
+// Adds the entry's facts, unless it is what a DOS program would not see.
 // `statPath` is taken from the directory `dirFd` (or is a whole host path
 // with AT_FDCWD); `name` is its last part.
-std::optional<ListedEntry> entryFor(int dirFd, const char* statPath, const std::string& name) {
-  if (!isShortName(name)) return std::nullopt;
+bool addEntry(std::vector<ListedEntry>& entries, int dirFd, const char* statPath, std::string_view name) {
+  if (!isShortName(name)) return false;
   struct stat status;
-  if (::fstatat(dirFd, statPath, &status, 0) != 0) return std::nullopt;
+  if (::fstatat(dirFd, statPath, &status, 0) != 0) return false;
   bool isFile = S_ISREG(status.st_mode);
-  if (!isFile && !S_ISDIR(status.st_mode)) return std::nullopt;
-  ListedEntry entry;
+  if (!isFile && !S_ISDIR(status.st_mode)) return false;
+  ListedEntry& entry = entries.emplace_back();
   time_t modified = status.st_mtime;
-  if (::localtime_r(&modified, &entry.modified) == nullptr) return std::nullopt;
+  if (::localtime_r(&modified, &entry.modified) == nullptr) {
+    entries.pop_back();
+    return false;
+  }
   entry.name = upperAscii(name);
   entry.isFile = isFile;
   entry.size = isFile ? static_cast<std::uint64_t>(status.st_size) : 0;
-  return entry;
+  return true;
 }
 
 // The size with thousands separators, right-justified in `width`.
@@ -174,28 +177,31 @@ void appendFileLine(std::string& line, const ListedEntry& entry, int dateOrder) 
 // first in byte order is listed, which is the one the case-free lookup
 // opens (an exact upper-case name always sorts first among them).
 std::vector<ListedEntry> directoryEntries(DosPaths& paths, const fs::path& hostDir) {
-  std::vector<std::pair<std::string, std::string>> byUpper;
-  bool anyLower = false;
-  for (const std::string& name : paths.namesIn(hostDir)) {
-    byUpper.emplace_back(upperAscii(name), name);
-    anyLower = anyLower || byUpper.back().first != name;
-  }
-  // Stable: among names equal when upper-cased, the first in byte order stays.
-  // Names without a small letter are in that order already.
+  const std::vector<std::string>& names = paths.namesIn(hostDir);
+  // Names without a small letter are in upper-cased byte order already.
+  bool anyLower = std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  });
+  std::vector<const std::string*> listed;
+  listed.reserve(names.size());
+  for (const std::string& name : names) listed.push_back(&name);
   if (anyLower) {
-    std::stable_sort(byUpper.begin(), byUpper.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    byUpper.erase(std::unique(byUpper.begin(), byUpper.end(),
-                              [](const auto& a, const auto& b) { return a.first == b.first; }),
-                  byUpper.end());
+    // Stable: among names equal when upper-cased, the first in byte order stays.
+    auto upperLess = [](const std::string* a, const std::string* b) { return upperAscii(*a) < upperAscii(*b); };
+    std::stable_sort(listed.begin(), listed.end(), upperLess);
+    listed.erase(std::unique(listed.begin(), listed.end(),
+                             [](const std::string* a, const std::string* b) { return upperAscii(*a) == upperAscii(*b); }),
+                 listed.end());
   }
   // Each file is looked up from the directory, not along its whole path.
   int dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::vector<ListedEntry> entries;
-  for (const auto& [upper, name] : byUpper) {
-    std::string whole = dirFd >= 0 ? std::string() : (hostDir / name).native();
-    const char* statPath = dirFd >= 0 ? name.c_str() : whole.c_str();
-    if (std::optional<ListedEntry> entry = entryFor(dirFd >= 0 ? dirFd : AT_FDCWD, statPath, name)) {
-      entries.push_back(std::move(*entry));
+  entries.reserve(listed.size());
+  for (const std::string* name : listed) {
+    if (dirFd >= 0) {
+      addEntry(entries, dirFd, name->c_str(), *name);
+    } else {
+      addEntry(entries, AT_FDCWD, (hostDir / *name).c_str(), *name);
     }
   }
   if (dirFd >= 0) ::close(dirFd);
@@ -213,9 +219,9 @@ std::optional<ListedEntry> namedFile(DosPaths& paths, const ListingRequest& requ
   } catch (const Failure&) {
     return std::nullopt;
   }
-  std::optional<ListedEntry> entry = entryFor(AT_FDCWD, host.c_str(), host.filename().native());
-  if (!entry || !entry->isFile) return std::nullopt;
-  return entry;
+  std::vector<ListedEntry> found;
+  if (!addEntry(found, AT_FDCWD, host.c_str(), host.filename().native()) || !found.front().isFile) return std::nullopt;
+  return std::move(found.front());
 }
 
 // The directory as the heading shows it: as requested, without its final
