@@ -49,11 +49,13 @@ enum class Reading { finished, tooLarge, unreadable };
 // The reading loop: header lines dropped, entry lines stored, continuation
 // lines joined to their entry.
 Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
+  // One buffer for all lines: an entry line moves on into the entries, the
+  // others leave their room for the next.
+  std::string line;
   for (;;) {
-    std::string line;
     try {
       if (atEnd(list)) return Reading::finished;
-      line = readLine(list);
+      readLineInto(list, line);
     } catch (const Failure&) {
       state.failureFlag = true;
       return Reading::unreadable;
