@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The maintenance benchmark: builds the program and the I/O floor (Release),
 # generates the largest board at scale 1 and at 0.25, and times
-# `ordeline FORUMS.DAT /A` and the floor on a fresh copy of the board for
-# every run (median of RUNS), then the peak memory of the program.
+# `ordeline FORUMS.DAT /A` and the floor taking turns, each run on a fresh
+# copy of the board (medians of RUNS runs of each), then the peak memory of
+# the program.
 #
 #   bench/run.sh [RUNS]        RUNS defaults to 7
 #
@@ -20,7 +21,6 @@ runs=${1:-7}
 scales=(1 0.25)
 
 missing=()
-command -v hyperfine > /dev/null || missing+=(hyperfine)
 [ -x /usr/bin/time ] || missing+=(time)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
@@ -46,18 +46,14 @@ for scale in "${scales[@]}"; do
   rm -rf "$dir"
   python3 "$here/make_board.py" "$scale" "$dir"
   touch "$dir/generated"
-  # A fresh copy of the board's home for every run; the file areas (drive
-  # D:) are only read. sync so that no run pays for the copy's writes.
-  fresh="rm -rf '$dir/run' && cp -a '$dir/board' '$dir/run' && sync"
-  hyperfine --style basic --warmup 1 --runs "$runs" --prepare "$fresh" \
-    --export-json "$dir/ordeline.json" -n "ordeline scale $scale" \
-    "cd '$dir/run' && '$program' FORUMS.DAT /A"
-  hyperfine --style basic --warmup 1 --runs "$runs" --prepare "$fresh" \
-    --export-json "$dir/floor.json" -n "floor scale $scale" \
-    "cd '$dir/run' && '$floor' '$dir/manifest.txt'"
+  # The two programs take turns, run by run (which goes first alternates),
+  # each on a fresh copy of the board's home; the file areas (drive D:) are
+  # only read. A change of load on the machine then falls on both alike,
+  # and every pair gives a ratio of its own.
+  python3 "$here/time_pairs.py" "$runs" "$dir" "$program" "$floor" > "$dir/pairs.json"
   # Peak resident memory: the largest of three runs, each on a fresh copy.
   for i in 1 2 3; do
-    eval "$fresh"
+    rm -rf "$dir/run" && cp -a "$dir/board" "$dir/run" && sync
     (cd "$dir/run" && /usr/bin/time -f '%M' -o "$dir/rss.$i" "$program" FORUMS.DAT /A > /dev/null)
   done
   sort -n "$dir"/rss.* | tail -1 > "$dir/rss"
@@ -69,52 +65,54 @@ for scale in "${scales[@]}"; do
 done
 
 python3 - "$work" "${scales[@]}" <<'EOF'
-import datetime, json, os, sys
+import datetime, json, os, statistics, sys
 work, scales = sys.argv[1], sys.argv[2:]
 rows = {}
 for scale in scales:
     d = os.path.join(work, "scale-" + scale)
     board = json.load(open(os.path.join(d, "board.json")))
-    program = json.load(open(os.path.join(d, "ordeline.json")))["results"][0]
-    floor = json.load(open(os.path.join(d, "floor.json")))["results"][0]
+    pairs = json.load(open(os.path.join(d, "pairs.json")))
     rss = int(open(os.path.join(d, "rss")).read()) / 1024.0
-    rows[scale] = (board, program, floor, rss)
+    rows[scale] = (board, pairs, rss)
 
-def cpu(result):
-    return result["user"] + result["system"]
+def summary(runs, key):
+    values = [run[key] for run in runs]
+    return statistics.median(values), min(values), max(values)
 
 print()
-print("ORDELINE benchmark, %s, %d cores" % (datetime.date.today().isoformat(), os.cpu_count()))
-print("wall time: median of the runs (min-max); cpu: mean user + system")
-print("%-5s %6s %5s %7s %7s | %7s %11s %6s | %7s %11s %6s | %5s %5s | %8s" % (
-    "scale", "forums", "lists", "entries", "files", "ordeline", "(min-max)", "cpu", "floor", "(min-max)", "cpu",
-    "ratio", "cpu", "peak RSS"))
+print("ORDELINE benchmark, %s, %d cores, %d runs of each, taking turns" % (
+    datetime.date.today().isoformat(), os.cpu_count(), len(rows[scales[0]][1]["program"])))
+print("wall: median (min-max); cpu: median user + system; ratio: median of the pairs' own ratios")
+print("%-5s %7s | %7s %11s %6s | %7s %11s %6s | %5s %5s | %8s" % (
+    "scale", "entries", "ordeline", "(min-max)", "cpu", "floor", "(min-max)", "cpu", "ratio", "cpu", "peak RSS"))
+medians = {}
 for scale in scales:
-    board, program, floor, rss = rows[scale]
-    print("%-5s %6d %5d %7d %7d | %7.3fs %4.2f-%5.2fs %5.2fs | %7.3fs %4.2f-%5.2fs %5.2fs | %4.2fx %4.2fx | %4.1f MiB" % (
-        scale, board["forums"], board["lists"], board["entries"], board["files"],
-        program["median"], program["min"], program["max"], cpu(program),
-        floor["median"], floor["min"], floor["max"], cpu(floor),
-        program["median"] / floor["median"], cpu(program) / cpu(floor), rss))
+    board, pairs, rss = rows[scale]
+    p, f = pairs["program"], pairs["floor"]
+    pw, fw = summary(p, "wall"), summary(f, "wall")
+    pc, fc = summary(p, "cpu")[0], summary(f, "cpu")[0]
+    ratio = statistics.median(a["wall"] / b["wall"] for a, b in zip(p, f))
+    cpuRatio = statistics.median(a["cpu"] / b["cpu"] for a, b in zip(p, f))
+    medians[scale] = (pw[0], pc, ratio, cpuRatio, rss, board["entries"])
+    print("%-5s %7d | %7.3fs %4.2f-%5.2fs %5.2fs | %7.3fs %4.2f-%5.2fs %5.2fs | %4.2fx %4.2fx | %4.1f MiB" % (
+        scale, board["entries"], pw[0], pw[1], pw[2], pc, fw[0], fw[1], fw[2], fc, ratio, cpuRatio, rss))
 
-full, quarter = rows.get("1"), rows.get("0.25")
+full, quarter = medians.get("1"), medians.get("0.25")
 if full and quarter:
-    size = full[0]["entries"] / quarter[0]["entries"]
-    growth = full[1]["median"] / quarter[1]["median"]
-    cpuGrowth = cpu(full[1]) / cpu(quarter[1])
-    ratio = full[1]["median"] / full[2]["median"]
+    size = full[5] / quarter[5]
+    growth, cpuGrowth = full[0] / quarter[0], full[1] / quarter[1]
     print()
     print("board size, full / quarter:  %.2fx entries" % size)
     print("ordeline, full / quarter: wall %.2fx, cpu %.2fx (linear: %.2fx)" % (growth, cpuGrowth, size))
-    print("peak RSS growth, quarter to full: %+.1f MiB" % (full[3] - quarter[3]))
+    print("peak RSS growth, quarter to full: %+.1f MiB" % (full[4] - quarter[4]))
     print()
     def verdict(ok):
         return "met" if ok else "MISSED"
-    print("target  time <= 1.5x floor at full scale:   %.2fx  %s" % (ratio, verdict(ratio <= 1.5)))
-    print("target  peak RSS < 16 MiB:                   %.1f MiB  %s" % (full[3], verdict(max(full[3], quarter[3]) < 16)))
-    print("target  RSS growth < 2 MiB:                  %+.1f MiB  %s" % (full[3] - quarter[3], verdict(full[3] - quarter[3] < 2)))
+    print("target  time <= 1.5x floor at full scale:   %.2fx  %s" % (full[2], verdict(full[2] <= 1.5)))
+    print("target  peak RSS < 16 MiB:                   %.1f MiB  %s" % (full[4], verdict(max(full[4], quarter[4]) < 16)))
+    print("target  RSS growth < 2 MiB:                  %+.1f MiB  %s" % (full[4] - quarter[4], verdict(full[4] - quarter[4] < 2)))
     # Linear at most: a fixed share (start-up, waits for the disk) makes the
-    # wall time grow less than the board; more than linear is a fault.
+    # time grow less than the board; more than linear is a fault.
     worst = max(growth, cpuGrowth) / size
     print("target  time at most linear in the board:    %.2f of linear  %s" % (worst, verdict(worst <= 1.15)))
 EOF

@@ -44,11 +44,11 @@ class ListedKeys {
 
 }  // namespace
 
-void compareDirectory(RunContext& context, AreaState& state) {
+void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* prefetch) {
   const std::size_t cap = static_cast<std::size_t>(state.entryCount) + 50;
   std::vector<ScannedFile> scanned;
   ListingRequest request = allFilesCommand(state.area.directory);
-  bool written = trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request); });
+  bool written = trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request, prefetch); });
   TextFile listing;
   trap(state, [&] { listing = openListing(context.paths, written); });
   trap(state, [&] {

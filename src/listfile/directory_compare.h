@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listfile/area_state.h"
+#include "platform/listing_prefetch.h"
 #include "run/run_context.h"
 
 namespace ordeline {
@@ -8,6 +9,7 @@ namespace ordeline {
 // Lists the area's directory, notes every file that no entry names and,
 // with /A, adds an entry for it. The listing stays in _1.2 until the area
 // is finished.
-void compareDirectory(RunContext& context, AreaState& state);
+// `prefetch`, if given, holds the facts of the directory gathered ahead.
+void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* prefetch = nullptr);
 
 }  // namespace ordeline

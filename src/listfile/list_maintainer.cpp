@@ -136,6 +136,9 @@ void maintainList(RunContext& context, FileArea area) {
   }
   state.listStamp = fileStamp(list.hostPath());
 
+  // The directory's listing is gathered while the entries are checked.
+  ListingPrefetch prefetch;
+  startPrefetch(context.paths, prefetch, state.area.directory);
   Reading reading = readEntries(context, state, list);
   trap(state, [&] { closeFile(list); });
   if (reading == Reading::tooLarge) {
@@ -148,7 +151,7 @@ void maintainList(RunContext& context, FileArea area) {
     return;
   }
 
-  compareDirectory(context, state);
+  compareDirectory(context, state, &prefetch);
   std::vector<std::string> header = buildHeaderBlock(context.site.boardName, state.area.title, state.area.uploads,
                                                      state.entryCount, state.offlineCount, state.byteTotal,
                                                      context.clock());

@@ -103,34 +103,6 @@ void putTime(FileLine& out, const struct tm& local) {
   out.put(local.tm_hour < 12 ? 'a' : 'p');
 }
 
-struct ListedEntry {
-  std::string name;  // upper-cased
-  bool isFile = false;
-  std::uint64_t size = 0;
-  struct tm modified {};
-};
-
-// Adds the entry's facts, unless it is what a DOS program would not see.
-// `statPath` is taken from the directory `dirFd` (or is a whole host path
-// with AT_FDCWD); `name` is its last part.
-bool addEntry(std::vector<ListedEntry>& entries, int dirFd, const char* statPath, std::string_view name) {
-  if (!isShortName(name)) return false;
-  struct stat status;
-  if (::fstatat(dirFd, statPath, &status, 0) != 0) return false;
-  bool isFile = S_ISREG(status.st_mode);
-  if (!isFile && !S_ISDIR(status.st_mode)) return false;
-  ListedEntry& entry = entries.emplace_back();
-  time_t modified = status.st_mtime;
-  if (::localtime_r(&modified, &entry.modified) == nullptr) {
-    entries.pop_back();
-    return false;
-  }
-  entry.name = upperAscii(name);
-  entry.isFile = isFile;
-  entry.size = isFile ? static_cast<std::uint64_t>(status.st_size) : 0;
-  return true;
-}
-
 // The size with thousands separators, right-justified in `width`.
 void putSize(FileLine& out, std::uint64_t value, std::size_t width) {
   char digits[32];
@@ -150,7 +122,7 @@ void putSize(FileLine& out, std::uint64_t value, std::size_t width) {
 }
 
 // The entry's line of the listing, appended to `line`.
-void appendFileLine(std::string& line, const ListedEntry& entry, int dateOrder) {
+void appendFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
   std::string_view upper = entry.name;
   std::size_t point = upper.find('.');
   std::string_view base = upper.substr(0, point);
@@ -172,45 +144,9 @@ void appendFileLine(std::string& line, const ListedEntry& entry, int dateOrder) 
   line.append(out.bytes, out.size);
 }
 
-// The entries of a directory as DOS shows them: 8.3 names upper-cased, in
-// byte order. Names that differ only in case are one name to DOS: the
-// first in byte order is listed, which is the one the case-free lookup
-// opens (an exact upper-case name always sorts first among them).
-std::vector<ListedEntry> directoryEntries(DosPaths& paths, const fs::path& hostDir) {
-  const std::vector<std::string>& names = paths.namesIn(hostDir);
-  // Names without a small letter are in upper-cased byte order already.
-  bool anyLower = std::any_of(names.begin(), names.end(), [](const std::string& name) {
-    return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  });
-  std::vector<const std::string*> listed;
-  listed.reserve(names.size());
-  for (const std::string& name : names) listed.push_back(&name);
-  if (anyLower) {
-    // Stable: among names equal when upper-cased, the first in byte order stays.
-    auto upperLess = [](const std::string* a, const std::string* b) { return upperAscii(*a) < upperAscii(*b); };
-    std::stable_sort(listed.begin(), listed.end(), upperLess);
-    listed.erase(std::unique(listed.begin(), listed.end(),
-                             [](const std::string* a, const std::string* b) { return upperAscii(*a) == upperAscii(*b); }),
-                 listed.end());
-  }
-  // Each file is looked up from the directory, not along its whole path.
-  int dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::vector<ListedEntry> entries;
-  entries.reserve(listed.size());
-  for (const std::string* name : listed) {
-    if (dirFd >= 0) {
-      addEntry(entries, dirFd, name->c_str(), *name);
-    } else {
-      addEntry(entries, AT_FDCWD, (hostDir / *name).c_str(), *name);
-    }
-  }
-  if (dirFd >= 0) ::close(dirFd);
-  return entries;
-}
-
 // The file that the entry's existence test opens, if DOS can see it. A name
 // that reaches out of the directory names no file there.
-std::optional<ListedEntry> namedFile(DosPaths& paths, const ListingRequest& request) {
+std::optional<ListedFile> namedFile(DosPaths& paths, const ListingRequest& request) {
   const std::string& name = request.fileName;
   if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return std::nullopt;
   fs::path host;
@@ -219,8 +155,8 @@ std::optional<ListedEntry> namedFile(DosPaths& paths, const ListingRequest& requ
   } catch (const Failure&) {
     return std::nullopt;
   }
-  std::vector<ListedEntry> found;
-  if (!addEntry(found, AT_FDCWD, host.c_str(), host.filename().native()) || !found.front().isFile) return std::nullopt;
+  std::vector<ListedFile> found;
+  if (!addListedFile(found, host.c_str(), host.filename().native()) || !found.front().isFile) return std::nullopt;
   return std::move(found.front());
 }
 
@@ -273,7 +209,7 @@ ListingRequest allFilesCommand(std::string_view directory) {
 
 namespace {
 
-void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request) {
+void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request, ListingPrefetch* prefetch) {
   // Created empty before anything else, as a redirection would: a request
   // that fails leaves no stale lines, and a listing of the current
   // directory names _1.2 itself.
@@ -301,10 +237,14 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request)
     hostDir.reset();
   }
 
-  std::vector<ListedEntry> entries;
+  std::vector<ListedFile> entries;
   if (request.allFiles) {
-    if (hostDir) entries = directoryEntries(paths, *hostDir);
-  } else if (std::optional<ListedEntry> file = namedFile(paths, request)) {
+    if (hostDir) {
+      std::optional<std::vector<ListedFile>> prefetched;
+      if (prefetch != nullptr) prefetched = takePrefetched(paths, *prefetch, *hostDir);
+      entries = prefetched ? std::move(*prefetched) : listedFiles(*hostDir, listingNames(paths, *hostDir));
+    }
+  } else if (std::optional<ListedFile> file = namedFile(paths, request)) {
     entries.push_back(std::move(*file));
   }
 
@@ -324,7 +264,7 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request)
   std::uint64_t fileCount = 0;
   std::uint64_t byteCount = 0;
   std::string line;
-  for (const ListedEntry& entry : entries) {
+  for (const ListedFile& entry : entries) {
     line.clear();
     appendFileLine(line, entry, dateOrder);
     writeLine(listing, line);
@@ -341,9 +281,9 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request)
 
 }  // namespace
 
-void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request) {
+void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request, ListingPrefetch* prefetch) {
   try {
-    writeListing(paths, dateOrder, request);
+    writeListing(paths, dateOrder, request, prefetch);
   } catch (const Failure&) {
     // A listing cut short by a full disk ends in half a file line, which
     // would read as a file of a wrong size: it is left empty instead.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/dos_path.h"
+#include "platform/listing_prefetch.h"
 #include "platform/text_file.h"
 
 namespace ordeline {
@@ -29,7 +30,10 @@ ListingRequest allFilesCommand(std::string_view directory);
 // never read). Throws Failure for a request of more than 124 bytes, or for
 // a listing that cannot be written whole, after emptying _1.2.
 // `dateOrder` orders the date fields of file lines.
-void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request);
+// An all-files listing takes the facts that `prefetch` gathered for its
+// directory, when they are still true to what the program has done.
+void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request,
+                ListingPrefetch* prefetch = nullptr);
 
 // Makes sure _1.2 exists, as opening it for appending and closing it does
 // (which is skipped when it is a writable regular file already).

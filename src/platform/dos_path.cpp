@@ -230,6 +230,7 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
   }
   entry.anyLower = std::any_of(entry.names.begin(), entry.names.end(), hasSmallLetter);
   entry.lastUse = ++useClock_;
+  entry.version = ++versions_;
   cachedNames_ += entry.names.size() + 1;
   auto added = cache_.emplace(hostDir, std::move(entry)).first;
   trimCache(added->first);
@@ -460,7 +461,9 @@ void DosPaths::noteCreated(const fs::path& hostPath) {
   // Anything learnt about the path itself (say, that it was missing) is stale.
   if (auto stale = cache_.find(file.native()); stale != cache_.end()) forget(stale);
   auto parent = cache_.find(file.parent_path().native());
-  if (parent == cache_.end() || parent->second.error != 0) return;
+  if (parent == cache_.end()) return;
+  parent->second.version = ++versions_;
+  if (parent->second.error != 0) return;
   DirectoryNames& dir = parent->second;
   std::string name = file.filename().native();
   auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
@@ -484,7 +487,9 @@ void DosPaths::noteRemoved(const fs::path& hostPath) {
     forget(below++);
   }
   auto parent = cache_.find(file.parent_path().native());
-  if (parent == cache_.end() || parent->second.error != 0) return;
+  if (parent == cache_.end()) return;
+  parent->second.version = ++versions_;
+  if (parent->second.error != 0) return;
   DirectoryNames& dir = parent->second;
   std::string name = file.filename().native();
   auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
@@ -494,6 +499,17 @@ void DosPaths::noteRemoved(const fs::path& hostPath) {
   --cachedNames_;
   dir.foldedBuilt = false;
   dir.byFolded.clear();
+}
+
+void DosPaths::noteWritten(const fs::path& hostPath) {
+  auto parent = cache_.find(normalForm(hostPath).parent_path().native());
+  if (parent != cache_.end()) parent->second.version = ++versions_;
+}
+
+std::optional<std::uint64_t> DosPaths::versionOf(const fs::path& hostDir) const {
+  auto found = cache_.find(normalForm(hostDir).native());
+  if (found == cache_.end()) return std::nullopt;
+  return found->second.version;
 }
 
 void DosPaths::noteOpened(const fs::path& hostPath) { open_.insert(normalForm(hostPath)); }

@@ -37,6 +37,12 @@ class DosPaths {
   // The program's own creations and deletions keep the cache true.
   void noteCreated(const std::filesystem::path& hostPath);
   void noteRemoved(const std::filesystem::path& hostPath);
+  // The program wrote to a file (its size or time may have changed).
+  void noteWritten(const std::filesystem::path& hostPath);
+  // A number that changes whenever the program creates, deletes or writes
+  // a file in the cached directory, or reads the directory afresh; nothing
+  // when the directory is not cached.
+  std::optional<std::uint64_t> versionOf(const std::filesystem::path& hostDir) const;
 
   // The names in a host directory, in byte order (cached, see below).
   // Empty when it cannot be read. Valid until the next look-up.
@@ -82,6 +88,7 @@ class DosPaths {
     std::map<std::string, std::string> byFolded;
     bool foldedBuilt = false;
     bool anyLower = false;                          // a name holds a-z
+    std::uint64_t version = 0;                      // see versionOf
     std::uint64_t lastUse = 0;
   };
   // `hostDir` in normal form (see the .cpp); read on first use.
@@ -131,6 +138,7 @@ class DosPaths {
   const DosPaths* lastServedBy_ = nullptr;
   bool hasLastServed() const { return lastServedNames_ != nullptr && lastServedBy_ == this; }
   std::uint64_t generation_ = 0;
+  std::uint64_t versions_ = 0;                     // the last version given
   bool readsEveryFile_ = false;
   std::multiset<std::filesystem::path> open_;
 };

@@ -357,6 +357,8 @@ void flushFile(TextFile& file) {
   if (!file.isOpen()) throw Failure(notOpen("cannot write"));
   if (!file.writing_ || file.buffer_.empty()) return;
   std::string what = "cannot write " + file.dosPath_ + ": ";
+  // Even a write that fails part-way may have changed the file.
+  if (file.paths_ != nullptr) file.paths_->noteWritten(file.hostPath_);
   if (file.truncateAt_ >= 0) {
     if (::ftruncate(file.fd_, static_cast<off_t>(file.truncateAt_)) != 0) {
       int error = errno;

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/listing_prefetch.h"
 #include "platform/text_file.h"
 #include "support/temp_dir.h"
 
@@ -386,6 +388,86 @@ TEST_F(DirectoryListerTest, OpeningAndRemovingTheListingMakeSureItExists) {
   EXPECT_THROW(runCommand(locked, 0, allFilesCommand("C:\\")), Failure);
   EXPECT_THROW(openListing(locked), Failure);
   EXPECT_THROW(removeListing(locked, closed), Failure);
+}
+
+// The facts of a directory gathered ahead while an area's entries are
+// checked stand in for a stat of every file when the listing is made, but
+// only while the program has changed nothing in that directory.
+TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTheDirectory) {
+  file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
+  file("c/FILES/doom.zip", 2411918, 1993, 12, 10, 23, 5);
+  file("c/FILES/Abc.txt", 1, 2000, 1, 1, 9, 0);
+  file("c/FILES/abc.TXT", 3, 2000, 1, 1, 9, 0);
+  file("c/FILES/LongFileName.txt", 7, 1995, 1, 1, 0, 0);
+  const fs::path listingFile = temp / "c/BBS/_1.2";
+
+  // The lines but the free space, which other work on the disk changes.
+  auto listed = [&](DosPaths& dos) {
+    std::vector<std::string> lines = listingLines(dos, listingFile);
+    if (!lines.empty()) lines.pop_back();
+    return lines;
+  };
+  DosPaths plain = paths();
+  runCommand(plain, 0, allFilesCommand("C:\\FILES\\"));
+  const std::vector<std::string> asListedThen = listed(plain);
+
+  {
+    SCOPED_TRACE("gathered ahead, nothing changed since");
+    DosPaths dos = paths();
+    ListingPrefetch prefetch;
+    startPrefetch(dos, prefetch, "C:\\FILES\\");
+    runCommand(dos, 0, allFilesCommand("C:\\FILES\\"), &prefetch);
+    EXPECT_EQ(listed(dos), asListedThen);
+  }
+  {
+    SCOPED_TRACE("a change behind the program's back after the gathering is not seen");
+    DosPaths dos = paths();
+    ListingPrefetch prefetch;
+    startPrefetch(dos, prefetch, "C:\\FILES\\");
+    prefetch.worker.join();
+    ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 99), 0);
+    runCommand(dos, 0, allFilesCommand("C:\\FILES\\"), &prefetch);
+    EXPECT_EQ(listed(dos), asListedThen);
+    stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
+    ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 54645), 0);
+    stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
+  }
+  // What the program writes, creates or deletes there after the gathering
+  // shows in the listing.
+  struct Change {
+    const char* what;
+    void (*make)(DosPaths&);
+    const char* changedLine;  // the line that must show, or that must be gone
+    bool shows;
+  };
+  const Change changes[] = {
+      {"a file written", [](DosPaths& dos) {
+         TextFile grown = openForAppending(dos, "C:\\FILES\\COMMAND.COM");
+         writeLine(grown, "x");
+         closeFile(grown);
+       }, "COMMAND  COM        54,648", true},
+      {"a file created", [](DosPaths& dos) {
+         TextFile made = openForWriting(dos, "C:\\FILES\\NEW.TXT");
+         closeFile(made);
+       }, "NEW      TXT             0", true},
+      {"a file deleted", [](DosPaths& dos) { deleteFile(dos, "C:\\FILES\\DOOM.ZIP"); },
+       "DOOM     ZIP     2,411,918", false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    DosPaths dos = paths();
+    ListingPrefetch prefetch;
+    startPrefetch(dos, prefetch, "C:\\FILES\\");
+    prefetch.worker.join();
+    change.make(dos);
+    runCommand(dos, 0, allFilesCommand("C:\\FILES\\"), &prefetch);
+    std::vector<std::string> lines = listed(dos);
+    bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind(change.changedLine, 0) == 0;
+    });
+    EXPECT_EQ(found, change.shows);
+    EXPECT_NE(lines, asListedThen);
+  }
 }
 
 }  // namespace
