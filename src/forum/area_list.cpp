@@ -1,5 +1,10 @@
 #include "forum/area_list.h"
 
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "listfile/list_maintainer.h"
 #include "listfile/new_files.h"
 #include "platform/failure.h"
@@ -35,6 +40,19 @@ bool areaFromLine(std::string_view line, FileArea& area) {
   return true;
 }
 
+namespace {
+
+// The next line of the file that names an area, if any.
+std::optional<FileArea> nextArea(TextFile& file) {
+  while (!atEnd(file)) {
+    FileArea area;
+    if (areaFromLine(readLine(file), area)) return area;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void processAreaList(RunContext& context, std::string_view path) {
   TextFile file;
   if (probeAreaList(context.paths, path)) {
@@ -52,9 +70,21 @@ void processAreaList(RunContext& context, std::string_view path) {
     closeFile(file);
     deleteFile(context.paths, path);
   } else {
-    while (!atEnd(file)) {
-      FileArea area;
-      if (areaFromLine(readLine(file), area)) maintainList(context, area);
+    // One area read ahead, so that its directory can be gathered while
+    // the area before it is written. A line that cannot be read still lets
+    // the area before it be maintained first.
+    std::optional<FileArea> next = nextArea(file);
+    while (next) {
+      FileArea area = std::move(*next);
+      next.reset();
+      std::exception_ptr unread;
+      try {
+        next = nextArea(file);
+      } catch (const Failure&) {
+        unread = std::current_exception();
+      }
+      maintainList(context, area, next ? std::string_view(next->directory) : std::string_view());
+      if (unread) std::rethrow_exception(unread);
     }
     closeFile(file);
   }

@@ -1,7 +1,9 @@
 #include "listfile/list_maintainer.h"
 
 #include <limits>
+#include <memory>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "listfile/area_state.h"
@@ -96,6 +98,17 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
   }
 }
 
+// Begins gathering a directory for its listing in place of what was
+// gathered before. Without memory for it the listing gathers it itself.
+void gatherAhead(RunContext& context, std::string_view directory) noexcept {
+  try {
+    context.prefetch = std::make_unique<ListingPrefetch>();
+    startPrefetch(context.paths, *context.prefetch, directory);
+  } catch (const std::bad_alloc&) {
+    context.prefetch.reset();
+  }
+}
+
 void endArea(RunContext& context, AreaState& state, const std::string& note) {
   trap(state, [&] { writeNote(context.report, note); });
   trap(state, [&] { closeAreaSection(context.report); });
@@ -109,7 +122,7 @@ void finishArea(RunContext& context, AreaState& state, bool written) {
 
 }  // namespace
 
-void maintainList(RunContext& context, FileArea area) {
+void maintainList(RunContext& context, FileArea area, std::string_view nextDirectory) {
   area.listPath = trim(area.listPath);
   area.directory = trim(area.directory);
   area.title = trim(area.title);
@@ -136,9 +149,11 @@ void maintainList(RunContext& context, FileArea area) {
   }
   state.listStamp = fileStamp(list.hostPath());
 
-  // The directory's listing is gathered while the entries are checked.
-  ListingPrefetch prefetch;
-  startPrefetch(context.paths, prefetch, state.area.directory);
+  // The directory's listing is gathered while the entries are checked,
+  // unless the area before has begun it already.
+  if (!context.prefetch || context.prefetch->dosDirectory != state.area.directory) {
+    gatherAhead(context, state.area.directory);
+  }
   Reading reading = readEntries(context, state, list);
   trap(state, [&] { closeFile(list); });
   if (reading == Reading::tooLarge) {
@@ -151,7 +166,9 @@ void maintainList(RunContext& context, FileArea area) {
     return;
   }
 
-  compareDirectory(context, state, &prefetch);
+  compareDirectory(context, state, context.prefetch.get());
+  std::string next = trim(nextDirectory);
+  if (!next.empty()) gatherAhead(context, next);
   std::vector<std::string> header = buildHeaderBlock(context.site.boardName, state.area.title, state.area.uploads,
                                                      state.entryCount, state.offlineCount, state.byteTotal,
                                                      context.clock());

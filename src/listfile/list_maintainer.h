@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "listfile/file_area.h"
 #include "run/run_context.h"
 
@@ -7,6 +9,8 @@ namespace ordeline {
 
 // Maintains one list file against its directory, from the opening steps to
 // the rewritten list; every step runs under the area's error trap.
-void maintainList(RunContext& context, FileArea area);
+// `nextDirectory`, when known, is the directory of the area that comes
+// next: it is gathered for its listing while this area is written.
+void maintainList(RunContext& context, FileArea area, std::string_view nextDirectory = {});
 
 }  // namespace ordeline

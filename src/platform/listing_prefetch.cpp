@@ -90,6 +90,7 @@ void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view 
     prefetch.names = listingNames(paths, hostDir);
     std::optional<std::uint64_t> version = paths.versionOf(hostDir);
     if (!version) return;
+    prefetch.dosDirectory = std::string(dosDirectory);
     prefetch.hostDir = hostDir;
     prefetch.version = *version;
     prefetch.worker = std::jthread([&prefetch] {

@@ -48,6 +48,7 @@ struct ListingPrefetch {
   ListingPrefetch(const ListingPrefetch&) = delete;
   ListingPrefetch& operator=(const ListingPrefetch&) = delete;
 
+  std::string dosDirectory;  // as asked for
   std::filesystem::path hostDir;
   std::uint64_t version = 0;
   std::vector<std::string> names;

@@ -38,15 +38,18 @@ void showClosingLines(RunContext& context) {
 
 // Pass 1: the uploads list of every forum that names an upload directory.
 void maintainUploadLists(RunContext& context) {
+  std::vector<FileArea> areas;
   for (const ForumRecord& forum : context.forums.slots) {
     if (forum.uploadDir[0] == '\0' || trimLeft(forum.uploadDir).empty()) continue;
-    FileArea area;
+    FileArea& area = areas.emplace_back();
     area.listPath = forum.uploadListPath;
     area.directory = trimRight(forum.uploadDir);
     if (area.directory.empty() || area.directory.back() != '\\') area.directory += '\\';
     area.title = forum.name;
     area.uploads = true;
-    maintainList(context, area);
+  }
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    maintainList(context, areas[i], i + 1 < areas.size() ? std::string_view(areas[i + 1].directory) : std::string_view());
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "forum/forum_table.h"
@@ -8,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/country_settings.h"
 #include "platform/dos_path.h"
+#include "platform/listing_prefetch.h"
 #include "report/status_report.h"
 #include "run/command_line.h"
 #include "run/settings.h"
@@ -27,6 +29,9 @@ struct RunContext {
   ForumTable forums;
   StatusReport report;
   NewFilesList newFiles;
+  // The facts of a directory gathered ahead for its listing: the area in
+  // hand's, or the next area's once the one in hand has been compared.
+  std::unique_ptr<ListingPrefetch> prefetch;
 };
 
 }  // namespace ordeline
