@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <string>
+
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -93,6 +96,27 @@ TEST(AreaList, MissingAndReadOnlyAreaLists) {
                                                                  " CAN'T FIND NODIR\\X.ARE"}));
   EXPECT_FALSE(board.exists("AREAS/NONE.ARE"));  // created by the probe, found empty, removed
   EXPECT_FALSE(board.exists("LISTS/A.LST"));
+}
+
+// The next area's directory is gathered while the area before it is being
+// written. When that area's own list lies in the next area's directory,
+// the next listing must show the list as rewritten, not as it was.
+TEST(AreaList, NextAreaSeesWhatTheAreaBeforeItWrote) {
+  Board board;
+  board.forums({forumRecord("First", "AREAS\\ONE.ARE", "", "")});
+  board.file("FILES/B/B.ZIP", "bb");
+  board.file("FILES/A/A.ZIP", "a");
+  board.file("FILES/B/AREA1.TXT", fileLines({entry("A.ZIP", "1", "01-01-95", "ay")}));
+  board.file("LISTS/B.LST", fileLines({entry("B.ZIP", "2", "01-01-95", "bee")}));
+  board.file("AREAS/ONE.ARE", fileLines({"FILES\\B\\AREA1.TXT,Ays,FILES\\A", "LISTS\\B.LST,Bees,FILES\\B"}));
+  const std::uintmax_t before = std::filesystem::file_size(board.path("FILES/B/AREA1.TXT"));
+  ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
+  const std::uintmax_t after = std::filesystem::file_size(board.path("FILES/B/AREA1.TXT"));
+  ASSERT_NE(before, after);  // the rewrite added a header
+  std::string sizeField = std::to_string(after);
+  sizeField.insert(0, 8 - sizeField.size(), ' ');
+  EXPECT_NE(board.read("LISTS/B.LST").find("AREA1.TXT    " + sizeField + " "), std::string::npos)
+      << board.read("LISTS/B.LST");
 }
 
 }  // namespace
