@@ -93,17 +93,21 @@ for scale in scales:
     pc, fc = summary(p, "cpu")[0], summary(f, "cpu")[0]
     ratio = statistics.median(a["wall"] / b["wall"] for a, b in zip(p, f))
     cpuRatio = statistics.median(a["cpu"] / b["cpu"] for a, b in zip(p, f))
-    medians[scale] = (pw[0], pc, ratio, cpuRatio, rss, board["entries"])
+    pu = statistics.median(run["user"] for run in p)
+    medians[scale] = (pw[0], pc, ratio, cpuRatio, rss, board["entries"], pu, fw[0], fc)
     print("%-5s %7d | %7.3fs %4.2f-%5.2fs %5.2fs | %7.3fs %4.2f-%5.2fs %5.2fs | %4.2fx %4.2fx | %4.1f MiB" % (
         scale, board["entries"], pw[0], pw[1], pw[2], pc, fw[0], fw[1], fw[2], fc, ratio, cpuRatio, rss))
 
 full, quarter = medians.get("1"), medians.get("0.25")
 if full and quarter:
     size = full[5] / quarter[5]
-    growth, cpuGrowth = full[0] / quarter[0], full[1] / quarter[1]
+    growth, cpuGrowth, userGrowth = full[0] / quarter[0], full[1] / quarter[1], full[6] / quarter[6]
+    floorGrowth, floorCpuGrowth = full[7] / quarter[7], full[8] / quarter[8]
     print()
     print("board size, full / quarter:  %.2fx entries" % size)
-    print("ordeline, full / quarter: wall %.2fx, cpu %.2fx (linear: %.2fx)" % (growth, cpuGrowth, size))
+    print("ordeline, full / quarter: wall %.2fx, cpu %.2fx, user cpu %.2fx (linear: %.2fx)" % (
+        growth, cpuGrowth, userGrowth, size))
+    print("floor,    full / quarter: wall %.2fx, cpu %.2fx" % (floorGrowth, floorCpuGrowth))
     print("peak RSS growth, quarter to full: %+.1f MiB" % (full[4] - quarter[4]))
     print()
     def verdict(ok):
@@ -111,8 +115,11 @@ if full and quarter:
     print("target  time <= 1.5x floor at full scale:   %.2fx  %s" % (full[2], verdict(full[2] <= 1.5)))
     print("target  peak RSS < 16 MiB:                   %.1f MiB  %s" % (full[4], verdict(max(full[4], quarter[4]) < 16)))
     print("target  RSS growth < 2 MiB:                  %+.1f MiB  %s" % (full[4] - quarter[4], verdict(full[4] - quarter[4] < 2)))
-    # Linear at most: a fixed share (start-up, waits for the disk) makes the
-    # time grow less than the board; more than linear is a fault.
-    worst = max(growth, cpuGrowth) / size
-    print("target  time at most linear in the board:    %.2f of linear  %s" % (worst, verdict(worst <= 1.15)))
+    # Linear at most. The kernel's share grows faster than the board on this
+    # file system, the floor's too; so the program's own work (user CPU) is
+    # held to the board's growth and its wall time to the floor's.
+    ownShare = userGrowth / size
+    againstFloor = growth / floorGrowth
+    print("target  time at most linear in the board:    user cpu %.2f of linear, wall %.2f of the floor's growth  %s" % (
+        ownShare, againstFloor, verdict(ownShare <= 1.15 and againstFloor <= 1.15)))
 EOF

@@ -88,10 +88,17 @@ TEST(FixedClock, GivesItsReadingEveryTime) {
 // readings of its own clock (compared field by field, so that a repeated
 // hour at the end of summer time cannot confuse the test).
 TEST(SystemClock, ReadsTheLocalTime) {
+  // time() may lag the clock that is read by a few milliseconds across a
+  // second's turn; the same clock brackets the reading.
+  auto now = [] {
+    timespec at{};
+    clock_gettime(CLOCK_REALTIME, &at);
+    return at.tv_sec;
+  };
   for (Clock clock : {Clock(readSystemClock), systemClock()}) {
-    time_t before = time(nullptr);
+    time_t before = now();
     ClockReading reading = clock();
-    time_t after = time(nullptr);
+    time_t after = now();
 
     ASSERT_TRUE(reading.date.ok());
     EXPECT_GE(reading.hundredths, 0);
