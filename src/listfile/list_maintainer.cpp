@@ -103,7 +103,7 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
 void gatherAhead(RunContext& context, std::string_view directory) noexcept {
   try {
     context.prefetch = std::make_unique<ListingPrefetch>();
-    startPrefetch(context.paths, *context.prefetch, directory);
+    startPrefetch(context.paths, *context.prefetch, directory, context.country.dateOrder);
   } catch (const std::bad_alloc&) {
     context.prefetch.reset();
   }

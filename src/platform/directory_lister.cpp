@@ -57,92 +57,6 @@ std::string withCommas(std::uint64_t value) {
   return out;
 }
 
-// A file line is put together in a fixed buffer: a listing has a line for
-// every file of the area. The longest (a 20-digit size) takes 55 bytes.
-struct FileLine {
-  char bytes[64];
-  std::size_t size = 0;
-  void put(char c) { bytes[size++] = c; }
-  void putTwoDigits(int value) {
-    value = ((value % 100) + 100) % 100;
-    put(static_cast<char>('0' + value / 10));
-    put(static_cast<char>('0' + value % 10));
-  }
-  void putFitted(std::string_view text, std::size_t width) {
-    text = text.substr(0, width);
-    for (char c : text) put(c);
-    for (std::size_t i = text.size(); i < width; ++i) put(' ');
-  }
-};
-
-void putDate(FileLine& out, const struct tm& local, int dateOrder) {
-  int year = local.tm_year + 1900;
-  int month = local.tm_mon + 1;
-  int day = local.tm_mday;
-  int fields[3] = {month, day, year};
-  if (dateOrder == 1) fields[0] = day, fields[1] = month;
-  if (dateOrder == 2) fields[0] = year, fields[1] = month, fields[2] = day;
-  out.putTwoDigits(fields[0]);
-  out.put('-');
-  out.putTwoDigits(fields[1]);
-  out.put('-');
-  out.putTwoDigits(fields[2]);
-}
-
-// "h:mm" in five columns and a or p: the 12-hour clock, midnight as 12.
-void putTime(FileLine& out, const struct tm& local) {
-  int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-  if (hour < 10) {
-    out.put(' ');
-    out.put(static_cast<char>('0' + hour));
-  } else {
-    out.putTwoDigits(hour);
-  }
-  out.put(':');
-  out.putTwoDigits(local.tm_min);
-  out.put(local.tm_hour < 12 ? 'a' : 'p');
-}
-
-// The size with thousands separators, right-justified in `width`.
-void putSize(FileLine& out, std::uint64_t value, std::size_t width) {
-  char digits[32];
-  std::size_t count = 0;
-  std::size_t sinceComma = 0;
-  do {
-    if (sinceComma == 3) {
-      digits[count++] = ',';
-      sinceComma = 0;
-    }
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-    ++sinceComma;
-  } while (value != 0);
-  for (std::size_t i = count; i < width; ++i) out.put(' ');
-  while (count > 0) out.put(digits[--count]);
-}
-
-// The entry's line of the listing, appended to `line`.
-void appendFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
-  std::string_view upper = entry.name;
-  std::size_t point = upper.find('.');
-  std::string_view base = upper.substr(0, point);
-  std::string_view extension = point == std::string_view::npos ? std::string_view() : upper.substr(point + 1);
-  FileLine out;
-  out.putFitted(base, 8);
-  out.put(' ');
-  out.putFitted(extension, 3);
-  if (entry.isFile) {
-    putSize(out, entry.size, 14);
-  } else {
-    out.putFitted(" <DIR>", 14);
-  }
-  out.put(' ');
-  putDate(out, entry.modified, dateOrder);
-  out.put(' ');
-  out.put(' ');
-  putTime(out, entry.modified);
-  line.append(out.bytes, out.size);
-}
 
 // The file that the entry's existence test opens, if DOS can see it. A name
 // that reaches out of the directory names no file there.
@@ -238,11 +152,17 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request,
   }
 
   std::vector<ListedFile> entries;
+  std::string lines;
   if (request.allFiles) {
     if (hostDir) {
-      std::optional<std::vector<ListedFile>> prefetched;
-      if (prefetch != nullptr) prefetched = takePrefetched(paths, *prefetch, *hostDir);
-      entries = prefetched ? std::move(*prefetched) : listedFiles(*hostDir, listingNames(paths, *hostDir));
+      std::optional<GatheredListing> gathered;
+      if (prefetch != nullptr) gathered = takePrefetched(paths, *prefetch, *hostDir, dateOrder);
+      if (gathered) {
+        entries = std::move(gathered->files);
+        lines = std::move(gathered->lines);
+      } else {
+        entries = listedFiles(*hostDir, listingNames(paths, *hostDir));
+      }
     }
   } else if (std::optional<ListedFile> file = namedFile(paths, request)) {
     entries.push_back(std::move(*file));
@@ -263,16 +183,14 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request,
 
   std::uint64_t fileCount = 0;
   std::uint64_t byteCount = 0;
-  std::string line;
   for (const ListedFile& entry : entries) {
-    line.clear();
-    appendFileLine(line, entry, dateOrder);
-    writeLine(listing, line);
     if (entry.isFile) {
       ++fileCount;
       byteCount += entry.size;
     }
   }
+  // The file lines as one text, CR LF between them: one write.
+  writeLine(listing, lines.empty() ? fileLines(entries, dateOrder) : lines);
   writeLine(listing, rightJustified(std::to_string(fileCount), 9) + " file(s)" +
                          rightJustified(withCommas(byteCount), 15) + " bytes");
   writeLine(listing, rightJustified(withCommas(hostDir ? freeBytes(*hostDir) : 0), 32) + " bytes free");

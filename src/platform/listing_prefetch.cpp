@@ -47,7 +47,103 @@ bool addFile(std::vector<ListedFile>& files, int dirFd, const char* statPath, st
   return true;
 }
 
+// A file line is put together in a fixed buffer: a listing has a line for
+// every file of the area. The longest (a 20-digit size) takes 55 bytes.
+struct FileLine {
+  char bytes[64];
+  std::size_t size = 0;
+  void put(char c) { bytes[size++] = c; }
+  void putTwoDigits(int value) {
+    value = ((value % 100) + 100) % 100;
+    put(static_cast<char>('0' + value / 10));
+    put(static_cast<char>('0' + value % 10));
+  }
+  void putFitted(std::string_view text, std::size_t width) {
+    text = text.substr(0, width);
+    for (char c : text) put(c);
+    for (std::size_t i = text.size(); i < width; ++i) put(' ');
+  }
+};
+
+void putDate(FileLine& out, const struct tm& local, int dateOrder) {
+  int year = local.tm_year + 1900;
+  int month = local.tm_mon + 1;
+  int day = local.tm_mday;
+  int fields[3] = {month, day, year};
+  if (dateOrder == 1) fields[0] = day, fields[1] = month;
+  if (dateOrder == 2) fields[0] = year, fields[1] = month, fields[2] = day;
+  out.putTwoDigits(fields[0]);
+  out.put('-');
+  out.putTwoDigits(fields[1]);
+  out.put('-');
+  out.putTwoDigits(fields[2]);
+}
+
+// "h:mm" in five columns and a or p: the 12-hour clock, midnight as 12.
+void putTime(FileLine& out, const struct tm& local) {
+  int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  if (hour < 10) {
+    out.put(' ');
+    out.put(static_cast<char>('0' + hour));
+  } else {
+    out.putTwoDigits(hour);
+  }
+  out.put(':');
+  out.putTwoDigits(local.tm_min);
+  out.put(local.tm_hour < 12 ? 'a' : 'p');
+}
+
+// The size with thousands separators, right-justified in `width`.
+void putSize(FileLine& out, std::uint64_t value, std::size_t width) {
+  char digits[32];
+  std::size_t count = 0;
+  std::size_t sinceComma = 0;
+  do {
+    if (sinceComma == 3) {
+      digits[count++] = ',';
+      sinceComma = 0;
+    }
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+    ++sinceComma;
+  } while (value != 0);
+  for (std::size_t i = count; i < width; ++i) out.put(' ');
+  while (count > 0) out.put(digits[--count]);
+}
+
+// The entry's line of the listing, appended to `line`.
+void putFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
+  std::string_view upper = entry.name;
+  std::size_t point = upper.find('.');
+  std::string_view base = upper.substr(0, point);
+  std::string_view extension = point == std::string_view::npos ? std::string_view() : upper.substr(point + 1);
+  FileLine out;
+  out.putFitted(base, 8);
+  out.put(' ');
+  out.putFitted(extension, 3);
+  if (entry.isFile) {
+    putSize(out, entry.size, 14);
+  } else {
+    out.putFitted(" <DIR>", 14);
+  }
+  out.put(' ');
+  putDate(out, entry.modified, dateOrder);
+  out.put(' ');
+  out.put(' ');
+  putTime(out, entry.modified);
+  line.append(out.bytes, out.size);
+}
 }  // namespace
+
+std::string fileLines(const std::vector<ListedFile>& files, int dateOrder) {
+  std::string lines;
+  lines.reserve(files.size() * 45);
+  for (const ListedFile& file : files) {
+    if (!lines.empty()) lines += "\r\n";
+    putFileLine(lines, file, dateOrder);
+  }
+  return lines;
+}
 
 std::vector<std::string> listingNames(DosPaths& paths, const fs::path& hostDir) {
   const std::vector<std::string>& names = paths.namesIn(hostDir);
@@ -83,7 +179,7 @@ bool addListedFile(std::vector<ListedFile>& files, const char* statPath, std::st
   return addFile(files, AT_FDCWD, statPath, name);
 }
 
-void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view dosDirectory) noexcept {
+void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view dosDirectory, int dateOrder) noexcept {
   try {
     fs::path hostDir = paths.findExisting(dosDirectory);
     if (paths.kindOf(hostDir) != DosPaths::EntryKind::directory) return;
@@ -91,11 +187,13 @@ void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view 
     std::optional<std::uint64_t> version = paths.versionOf(hostDir);
     if (!version) return;
     prefetch.dosDirectory = std::string(dosDirectory);
+    prefetch.dateOrder = dateOrder;
     prefetch.hostDir = hostDir;
     prefetch.version = *version;
     prefetch.worker = std::jthread([&prefetch] {
       try {
-        prefetch.files = listedFiles(prefetch.hostDir, prefetch.names);
+        prefetch.gathered.files = listedFiles(prefetch.hostDir, prefetch.names);
+        prefetch.gathered.lines = fileLines(prefetch.gathered.files, prefetch.dateOrder);
       } catch (...) {
         prefetch.failed = true;
       }
@@ -106,14 +204,14 @@ void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view 
   }
 }
 
-std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
-                                                      const fs::path& hostDir) {
-  if (prefetch.hostDir.empty() || prefetch.hostDir != hostDir) return std::nullopt;
+std::optional<GatheredListing> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch, const fs::path& hostDir,
+                                              int dateOrder) {
+  if (prefetch.hostDir.empty() || prefetch.hostDir != hostDir || prefetch.dateOrder != dateOrder) return std::nullopt;
   if (prefetch.worker.joinable()) prefetch.worker.join();
   std::optional<std::uint64_t> version = paths.versionOf(hostDir);
   if (prefetch.failed || version != prefetch.version) return std::nullopt;
   prefetch.hostDir.clear();
-  return std::move(prefetch.files);
+  return std::move(prefetch.gathered);
 }
 
 }  // namespace ordeline

@@ -28,6 +28,16 @@ struct ListedFile {
   struct tm modified {};
 };
 
+// The file lines of a listing for those files, in the layout of DIR, CR LF
+// between them (none after the last).
+std::string fileLines(const std::vector<ListedFile>& files, int dateOrder);
+
+// The facts of a directory's files and their lines.
+struct GatheredListing {
+  std::vector<ListedFile> files;
+  std::string lines;
+};
+
 // The host names of a directory that its listing shows, in listing order:
 // byte order of the upper-cased names, the first of names equal but for
 // case. From the directory cache.
@@ -51,19 +61,21 @@ struct ListingPrefetch {
   std::string dosDirectory;  // as asked for
   std::filesystem::path hostDir;
   std::uint64_t version = 0;
+  int dateOrder = 0;
   std::vector<std::string> names;
-  std::vector<ListedFile> files;
+  GatheredListing gathered;
   bool failed = false;
   std::jthread worker;  // last: joined before the members it uses go
 };
 
 // Starts gathering the facts of the directory that a DOS path names. Does
 // nothing when it names no directory or no thread can be had.
-void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view dosDirectory) noexcept;
+// `dateOrder` orders the date fields of the file lines.
+void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view dosDirectory, int dateOrder) noexcept;
 
-// The facts gathered for `hostDir`, once gathered, if the directory is as
-// the program left it when they were taken; nothing otherwise.
-std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
-                                                      const std::filesystem::path& hostDir);
+// What was gathered for `hostDir` and `dateOrder`, once gathered, if the
+// directory is as the program left it when it was taken; nothing otherwise.
+std::optional<GatheredListing> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
+                                              const std::filesystem::path& hostDir, int dateOrder);
 
 }  // namespace ordeline

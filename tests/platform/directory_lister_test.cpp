@@ -415,7 +415,7 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
     SCOPED_TRACE("gathered ahead, nothing changed since");
     DosPaths dos = paths();
     ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\FILES\\");
+    startPrefetch(dos, prefetch, "C:\\FILES\\", 0);
     runCommand(dos, 0, allFilesCommand("C:\\FILES\\"), &prefetch);
     EXPECT_EQ(listed(dos), asListedThen);
   }
@@ -423,7 +423,7 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
     SCOPED_TRACE("a change behind the program's back after the gathering is not seen");
     DosPaths dos = paths();
     ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\FILES\\");
+    startPrefetch(dos, prefetch, "C:\\FILES\\", 0);
     prefetch.worker.join();
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 99), 0);
     runCommand(dos, 0, allFilesCommand("C:\\FILES\\"), &prefetch);
@@ -457,7 +457,7 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
     SCOPED_TRACE(change.what);
     DosPaths dos = paths();
     ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\FILES\\");
+    startPrefetch(dos, prefetch, "C:\\FILES\\", 0);
     prefetch.worker.join();
     change.make(dos);
     runCommand(dos, 0, allFilesCommand("C:\\FILES\\"), &prefetch);
