@@ -189,6 +189,21 @@ std::optional<char> DosPaths::driveOf(const fs::path& hostPath) const {
 
 char DosPaths::currentDrive() const { return currentDrive_; }
 
+std::size_t DosPaths::placeOf(const DirectoryNames& dir, std::string_view name) {
+  // The keys narrow it down to the few names that begin with the same
+  // eight bytes.
+  std::uint64_t key = leadingKey(name);
+  std::size_t place = static_cast<std::size_t>(std::lower_bound(dir.keys.begin(), dir.keys.end(), key) - dir.keys.begin());
+  while (place < dir.names.size() && dir.keys[place] == key && std::string_view(dir.names[place]) < name) ++place;
+  return place;
+}
+
+std::optional<std::size_t> DosPaths::indexOf(const DirectoryNames& dir, std::string_view name) {
+  std::size_t place = placeOf(dir, name);
+  if (place < dir.names.size() && dir.names[place] == name) return place;
+  return std::nullopt;
+}
+
 DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
   if (hasLastServed() && hostDir == lastServed_) {
     lastServedNames_->lastUse = ++useClock_;
@@ -224,7 +239,9 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
   std::vector<std::uint32_t> order = byteOrder(names);
   entry.names.reserve(names.size());
   entry.types.reserve(names.size());
+  entry.keys.reserve(names.size());
   for (std::uint32_t i : order) {
+    entry.keys.push_back(leadingKey(names[i]));
     entry.names.push_back(std::move(names[i]));
     entry.types.push_back(types[i]);
   }
@@ -321,11 +338,9 @@ DosPaths::EntryKind DosPaths::kindOfText(const std::string& whole) const {
     dir = &found->second;
   }
   if (dir == nullptr || dir->error != 0) return EntryKind::unknown;
-  const std::vector<std::string>& names = dir->names;
-  std::string_view name = std::string_view(whole).substr(cut + 1);
-  auto place = std::lower_bound(names.begin(), names.end(), name);
-  if (place == names.end() || *place != name) return EntryKind::unknown;
-  return kindOfType(dir->types[static_cast<std::size_t>(place - names.begin())]);
+  std::optional<std::size_t> index = indexOf(*dir, std::string_view(whole).substr(cut + 1));
+  if (!index) return EntryKind::unknown;
+  return kindOfType(dir->types[*index]);
 }
 
 std::optional<std::string> DosPaths::lookUpWithKind(const std::string& hostDir, const std::string& name,
@@ -333,9 +348,8 @@ std::optional<std::string> DosPaths::lookUpWithKind(const std::string& hostDir, 
   kind = EntryKind::unknown;
   DirectoryNames& dir = cached(hostDir);
   if (dir.error == 0) {
-    auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
-    if (place != dir.names.end() && *place == name) {
-      kind = kindOfType(dir.types[static_cast<std::size_t>(place - dir.names.begin())]);
+    if (std::optional<std::size_t> index = indexOf(dir, name)) {
+      kind = kindOfType(dir.types[*index]);
       return name;
     }
   }
@@ -347,12 +361,12 @@ std::optional<std::string> DosPaths::lookUpWithKind(const std::string& hostDir, 
 std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, const std::string& name) {
   DirectoryNames& dir = cached(hostDir);
   if (dir.error == 0) {
-    if (std::binary_search(dir.names.begin(), dir.names.end(), name)) return name;
+    if (indexOf(dir, name)) return name;
     if (!dir.anyLower) {
       // The one name that can equal it but for case is the upper-cased one.
       std::string upper(name);
       for (char& c : upper) c = upperLetter(c);
-      if (upper != name && std::binary_search(dir.names.begin(), dir.names.end(), upper)) return upper;
+      if (upper != name && indexOf(dir, upper)) return upper;
       return std::nullopt;
     }
     if (!dir.foldedBuilt) {
@@ -466,11 +480,13 @@ void DosPaths::noteCreated(const fs::path& hostPath) {
   if (parent->second.error != 0) return;
   DirectoryNames& dir = parent->second;
   std::string name = file.filename().native();
-  auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
-  if (place != dir.names.end() && *place == name) return;
+  std::size_t place = placeOf(dir, name);
+  if (place < dir.names.size() && dir.names[place] == name) return;
   // The program creates regular files only.
-  dir.types.insert(dir.types.begin() + (place - dir.names.begin()), static_cast<unsigned char>(DT_REG));
-  dir.names.insert(place, name);
+  auto at = static_cast<std::ptrdiff_t>(place);
+  dir.types.insert(dir.types.begin() + at, static_cast<unsigned char>(DT_REG));
+  dir.keys.insert(dir.keys.begin() + at, leadingKey(name));
+  dir.names.insert(dir.names.begin() + at, name);
   ++cachedNames_;
   dir.anyLower = dir.anyLower || hasSmallLetter(name);
   dir.foldedBuilt = false;
@@ -492,10 +508,12 @@ void DosPaths::noteRemoved(const fs::path& hostPath) {
   if (parent->second.error != 0) return;
   DirectoryNames& dir = parent->second;
   std::string name = file.filename().native();
-  auto place = std::lower_bound(dir.names.begin(), dir.names.end(), name);
-  if (place == dir.names.end() || *place != name) return;
-  dir.types.erase(dir.types.begin() + (place - dir.names.begin()));
-  dir.names.erase(place);
+  std::optional<std::size_t> index = indexOf(dir, name);
+  if (!index) return;
+  auto at = static_cast<std::ptrdiff_t>(*index);
+  dir.types.erase(dir.types.begin() + at);
+  dir.keys.erase(dir.keys.begin() + at);
+  dir.names.erase(dir.names.begin() + at);
   --cachedNames_;
   dir.foldedBuilt = false;
   dir.byFolded.clear();

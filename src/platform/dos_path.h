@@ -82,6 +82,7 @@ class DosPaths {
     int error = 0;                                  // errno of reading it, 0 when read
     std::vector<std::string> names;                 // byte order
     std::vector<unsigned char> types;               // d_type of names[i]
+    std::vector<std::uint64_t> keys;                // leadingKey of names[i]
     // ASCII-lower-cased -> first name; built when first needed, dropped
     // when the names change. Without small letters among the names an
     // upper-cased look-up serves instead.
@@ -91,6 +92,9 @@ class DosPaths {
     std::uint64_t version = 0;                      // see versionOf
     std::uint64_t lastUse = 0;
   };
+  // Where `name` is or would go among a directory's names; its index if there.
+  static std::size_t placeOf(const DirectoryNames& dir, std::string_view name);
+  static std::optional<std::size_t> indexOf(const DirectoryNames& dir, std::string_view name);
   // `hostDir` in normal form (see the .cpp); read on first use.
   DirectoryNames& cached(const std::string& hostDir);
   // Drops least recently used directories, never `keep`, while over budget.
