@@ -57,7 +57,6 @@ std::string withCommas(std::uint64_t value) {
   return out;
 }
 
-
 // The file that the entry's existence test opens, if DOS can see it. A name
 // that reaches out of the directory names no file there.
 std::optional<ListedFile> namedFile(DosPaths& paths, const ListingRequest& request) {
@@ -133,8 +132,6 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request,
     throw Failure("cannot list " + request.directory + ": the command is longer than 124 bytes");
   }
 
-  // localtime_r reads the time zone on its first use; a listing need not
-  // look at /etc/localtime again every time.
   std::optional<fs::path> hostDir;
   try {
     hostDir = paths.findExisting(request.directory);

@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
-
-#include "platform/failure.h"
 
 namespace ordeline {
 
@@ -36,6 +33,8 @@ bool addFile(std::vector<ListedFile>& files, int dirFd, const char* statPath, st
   bool isFile = S_ISREG(status.st_mode);
   if (!isFile && !S_ISDIR(status.st_mode)) return false;
   ListedFile& file = files.emplace_back();
+  // localtime_r reads the time zone once, on its first use: a run does not
+  // look at /etc/localtime again for every listing.
   time_t modified = status.st_mtime;
   if (::localtime_r(&modified, &file.modified) == nullptr) {
     files.pop_back();
