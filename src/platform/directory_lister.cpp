@@ -27,14 +27,7 @@ constexpr std::size_t longestRequest = 124;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Only a-z: a host name with other bytes is shown as it stands.
-std::string upperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string rightJustified(std::string_view text, std::size_t width) {
   if (text.size() >= width) return std::string(text);
@@ -84,7 +77,7 @@ std::string headingPath(std::string_view directory) {
 }
 
 char headingDrive(DosPaths& paths, std::string_view directory, const std::optional<fs::path>& hostDir) {
-  if (directory.size() >= 2 && directory[1] == ':') return upperAscii(directory.substr(0, 1))[0];
+  if (directory.size() >= 2 && directory[1] == ':') return upperLetter(directory[0]);
   if (hostDir) {
     if (std::optional<char> drive = paths.driveOf(*hostDir)) return *drive;
   }
