@@ -12,18 +12,21 @@
 
 namespace ordeline {
 
-// Joins a ListEntry's entry line and its continuation texts.
-constexpr char continuationSeparator = '\x01';
+// Joins a ListEntry's entry line and its continuation texts. A NUL never
+// stands in a line as read (reading drops it), so no byte of a line can
+// split an entry; and being the lowest byte, it sorts an entry's pieces
+// with the boundary below every byte.
+constexpr char continuationSeparator = '\0';
 
 // The working state of one area, made afresh for every list file.
 struct AreaState {
   FileArea area;
-  // ListEntry texts: the entry line, then 0x01 and a text per continuation
-  // line. Slot 0 is never written out; entries start at slot 1.
+  // ListEntry texts: the entry line, then continuationSeparator and a text
+  // per continuation line. Slot 0 is never written out; entries start at slot 1.
   std::vector<std::string> entries = std::vector<std::string>(1);
   int entryCount = 0;
   int offlineCount = 0;
-  std::int32_t byteTotal = 0;
+  std::int64_t byteTotal = 0;  // summed in 64 bits: areas pass 2 GiB
   bool headerPassed = false;
   bool lastEntryDropped = false;
   bool failureFlag = false;

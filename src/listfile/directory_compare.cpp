@@ -1,12 +1,16 @@
 #include "listfile/directory_compare.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_set>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/byte_order.h"
 #include "platform/directory_lister.h"
+#include "platform/failure.h"
+#include "platform/file_stamp.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "report/status_report.h"
@@ -21,26 +25,75 @@ struct ScannedFile {
   std::string date;
 };
 
-// An entry is found by its first 13 characters without trailing blanks.
-std::string_view matchKey(std::string_view text) { return trimRightView(text.substr(0, 13)); }
+// A file name as DOS takes it, for matching entries with listed files:
+// ASCII case and trailing points do not count. A name that reaches out of
+// the directory gives nothing, so that it matches no file there.
+std::optional<std::string> dosNameKey(std::string_view name) {
+  if (name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  while (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
 
-// The keys of the listed entries, in byte order. They are views into the
-// entries, which must neither move nor change while the keys are in use.
+// The key of the file an entry names: from its entry line only, never from
+// its continuation texts.
+std::optional<std::string> entryKey(std::string_view entry) {
+  return dosNameKey(entryFileName(entry.substr(0, entry.find(continuationSeparator))));
+}
+
+// The names of the listed entries as DOS keys, in byte order, looked up
+// once per listed file; files added meanwhile join a set of their own.
 class ListedKeys {
  public:
-  void add(std::string_view key) { keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key); }
-  void addUnsorted(std::string_view key) { keys_.push_back(key); }
+  void addUnsorted(std::string key) { keys_.push_back(std::move(key)); }
   void sort() {
-    std::vector<std::string_view> sorted;
+    std::vector<std::string> sorted;
     sorted.reserve(keys_.size());
-    for (std::uint32_t i : byteOrder(keys_)) sorted.push_back(keys_[i]);
+    for (std::uint32_t i : byteOrder(keys_)) sorted.push_back(std::move(keys_[i]));
     keys_.swap(sorted);
   }
-  bool has(std::string_view key) const { return std::binary_search(keys_.begin(), keys_.end(), key); }
+  void addLater(std::string key) { added_.insert(std::move(key)); }
+  bool has(const std::string& key) const {
+    return std::binary_search(keys_.begin(), keys_.end(), key) || added_.count(key) > 0;
+  }
 
  private:
-  std::vector<std::string_view> keys_;
+  std::vector<std::string> keys_;
+  std::unordered_set<std::string> added_;
 };
+
+// A listed file's key. Listed names are 8.3 names, which never reach out
+// of their directory.
+std::string listedKey(std::string_view name) { return dosNameKey(trimRightView(name)).value_or(std::string(name)); }
+
+bool isSameFile(const std::optional<FileStamp>& a, const std::optional<FileStamp>& b) {
+  return a && b && a->device == b->device && a->inode == b->inode;
+}
+
+std::optional<FileStamp> stampOf(DosPaths& paths, std::string_view dosPath) {
+  try {
+    return fileStamp(paths.findExisting(dosPath));
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
+// The area's own files are no files of the area: its list file (whatever
+// name it goes by there) and the current directory's listing file. Only a
+// file of the list's size is looked at closer, so most cost nothing.
+bool isOwnFile(RunContext& context, const AreaState& state, const std::string& key, std::string_view size) {
+  const std::string& directory = state.area.directory;
+  if (key == "_1.2") {
+    return isSameFile(stampOf(context.paths, directory + key), stampOf(context.paths, "_1.2"));
+  }
+  if (!state.listStamp || size != std::to_string(state.listStamp->size)) return false;
+  return isSameFile(stampOf(context.paths, directory + key), state.listStamp);
+}
 
 }  // namespace
 
@@ -55,27 +108,36 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
     std::string line;
     while (listing.isOpen() && scanned.size() < cap && !atEnd(listing)) {
       readLineInto(listing, line);
-      if (isFileLine(line)) scanned.push_back({dirFileName(line), dirSizeText(line), dirDateText(line)});
+      if (!isFileLine(line)) continue;
+      ScannedFile file{dirFileName(line), dirSizeText(line), dirDateText(line)};
+      if (isOwnFile(context, state, listedKey(file.name), file.size)) continue;
+      scanned.push_back(std::move(file));
     }
   });
   trap(state, [&] { closeFile(listing); });
 
-  // Room for every file that may be added, so that the keys stay valid.
-  state.entries.reserve(state.entries.size() + scanned.size());
   ListedKeys listed;
-  for (int j = 1; j <= state.entryCount; ++j) listed.addUnsorted(matchKey(state.entries[static_cast<std::size_t>(j)]));
+  for (int j = 1; j <= state.entryCount; ++j) {
+    if (std::optional<std::string> key = entryKey(state.entries[static_cast<std::size_t>(j)])) {
+      listed.addUnsorted(std::move(*key));
+    }
+  }
   listed.sort();
 
+  // A list that /A fills up to the limit would be left as too large by
+  // every later run: it stops one short.
+  const int addLimit = context.site.entryLimit - 1;
   for (const ScannedFile& file : scanned) {
-    if (listed.has(trimRightView(file.name))) continue;
+    std::string key = listedKey(file.name);
+    if (listed.has(key)) continue;
     std::string shownName = trim(file.name);
     trap(state, [&] { writeNote(context.report, shownName + " is not in listing"); });
-    if (!context.options.addFromDirectory) continue;
+    if (!context.options.addFromDirectory || state.entryCount >= addLimit) continue;
     if (file.name.find(".LST") != std::string::npos) continue;
     std::string added = fitField(file.name, 13) + sizeField(trim(file.size)) + " " + dateField(trim(file.date));
     state.entries.push_back(std::move(added));
     ++state.entryCount;
-    listed.add(matchKey(state.entries.back()));
+    listed.addLater(std::move(key));
     trap(state, [&] { writeNote(context.report, shownName + " was added to listing"); });
   }
 }

@@ -11,12 +11,6 @@ namespace {
 
 const char* const offlineMarker = " \xAEOFFLINE\xAF";
 
-// The text before the first blank; a line without a blank names no file.
-std::string fileNameOf(std::string_view line) {
-  std::size_t blank = line.find(' ');
-  return blank == std::string_view::npos ? std::string() : std::string(line.substr(0, blank));
-}
-
 // A name that holds a separator, a drive or ".." would name a file outside
 // the area; no such file belongs to it.
 bool staysInArea(std::string_view name) {
@@ -25,7 +19,7 @@ bool staysInArea(std::string_view name) {
 
 // Asks whether the file would open rather than opening it: the same answer
 // without an open and a close for every entry of the list.
-bool fileExists(RunContext& context, AreaState& state, const std::string& name) {
+bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
   state.failureFlag = false;
   if (!staysInArea(name)) return false;
   state.failureFlag = !opensForReading(context.paths, state.area.directory, name);
@@ -53,8 +47,8 @@ std::string restoreFromListing(RunContext& context, AreaState& state, const std:
 }  // namespace
 
 bool isEntryFileLine(std::string_view entryLine, std::string_view listingLine) {
-  std::string name = fileNameOf(entryLine);
-  std::string baseName = name.substr(0, name.find('.'));
+  std::string_view name = entryFileName(entryLine);
+  std::string_view baseName = name.substr(0, name.find('.'));
   return isFileLine(listingLine) && trimRight(leftText(listingLine, 8)) == upperText(baseName);
 }
 
@@ -65,7 +59,7 @@ std::string restoreEntry(std::string_view line, std::string_view listingLine) {
 }
 
 std::string verifyEntry(RunContext& context, AreaState& state, std::string line) {
-  if (fileExists(context, state, fileNameOf(line))) {
+  if (fileExists(context, state, entryFileName(line))) {
     long p = findText(line, "OFFLINE", 12);
     if (p >= 12 && p <= 29) return restoreFromListing(context, state, line);
     return line;

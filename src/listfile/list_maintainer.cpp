@@ -1,6 +1,5 @@
 #include "listfile/list_maintainer.h"
 
-#include <limits>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -19,11 +18,11 @@ namespace ordeline {
 
 namespace {
 
-constexpr int entryLimit = 500;
-
+// Lower-case letters begin entries too: tools that keep their files on
+// Unix hosts write the names in lower case.
 bool inEntryStartSet(unsigned char c) {
   return c == 0x21 || (c >= 0x23 && c <= 0x29) || c == 0x2D || (c >= 0x30 && c <= 0x39) ||
-         (c >= 0x40 && c <= 0x5B) || (c >= 0x5D && c <= 0x60) || c == 0x7E;
+         (c >= 0x40 && c <= 0x5B) || (c >= 0x5D && c <= 0x7A) || c == 0x7E;
 }
 
 // Leading blanks are accepted; a first "|" marker counts as a blank.
@@ -37,14 +36,6 @@ std::string_view continuationText(std::string_view line) {
 // The size in columns 13 to 23. A value beyond 32 bits throws.
 std::int32_t entrySize(std::string_view line) { return readNumber(midText(line, 13, 11)); }
 
-void addToTotal(std::int32_t& total, std::int32_t size) {
-  // The header shows the total in 32 bits; past that it stays at the limit
-  // rather than wrapping to a wrong figure.
-  std::int64_t sum = static_cast<std::int64_t>(total) + size;
-  if (sum > std::numeric_limits<std::int32_t>::max()) sum = std::numeric_limits<std::int32_t>::max();
-  if (sum < std::numeric_limits<std::int32_t>::min()) sum = std::numeric_limits<std::int32_t>::min();
-  total = static_cast<std::int32_t>(sum);
-}
 
 enum class Reading { finished, tooLarge, unreadable };
 
@@ -86,14 +77,14 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
       } else {
         state.entries.push_back(std::move(stored));
         ++state.entryCount;
-        trap(state, [&] { addToTotal(state.byteTotal, entrySize(state.entries.back())); });
+        trap(state, [&] { state.byteTotal += entrySize(state.entries.back()); });
         state.lastEntryDropped = false;
       }
     } catch (const std::bad_alloc&) {
       // An entry that cannot be held must not vanish from a rewritten list.
       return Reading::tooLarge;
     }
-    if (state.entryCount >= entryLimit) return Reading::tooLarge;
+    if (state.entryCount >= context.site.entryLimit) return Reading::tooLarge;
     state.failureFlag = false;
   }
 }

@@ -37,7 +37,7 @@ std::string centredBoxLine(std::string_view text) {
   return fitTo78(vertical + blanks + std::string(text) + blanks + vertical);
 }
 
-std::string rightJustify(std::int32_t number, std::size_t width) {
+std::string rightJustify(std::int64_t number, std::size_t width) {
   std::string padded = std::string(width, ' ') + numberText(number);
   return padded.substr(padded.size() - width);
 }
@@ -66,7 +66,7 @@ std::string columnsBottom() {
 }
 
 std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::string_view title, bool uploads,
-                                          int entryCount, int offlineCount, std::int32_t byteTotal,
+                                          int entryCount, int offlineCount, std::int64_t byteTotal,
                                           const ClockReading& now) {
   std::string fullTitle = std::string(title) + (uploads ? " UPLOADS" : "");
   return {
@@ -96,17 +96,36 @@ void sortEntries(AreaState& state) {
   std::move(sorted.begin(), sorted.end(), first);
 }
 
+namespace {
+
+// A continuation line: 33 blanks, the marker where reading would otherwise
+// lose the text (an empty one is no line, a leading "|" is taken as the
+// marker), and the text.
+void putContinuationLine(std::string& line, std::string_view piece) {
+  line.assign(33, ' ');
+  if (piece.empty() || piece.front() == '|') line += '|';
+  line += piece;
+}
+
+// Calls `emit` with each line of an entry, made one at a time in `buffer`.
+template <typename Emit>
+void forEachEntryLine(std::string_view entry, std::string& buffer, Emit&& emit) {
+  std::size_t cut = entry.find(continuationSeparator);
+  emit(entry.substr(0, cut));
+  while (cut != std::string_view::npos) {
+    entry.remove_prefix(cut + 1);
+    cut = entry.find(continuationSeparator);
+    putContinuationLine(buffer, entry.substr(0, cut));
+    emit(std::string_view(buffer));
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> entryLines(std::string_view entry) {
   std::vector<std::string> lines;
-  std::size_t cut = entry.find(continuationSeparator);
-  lines.emplace_back(entry.substr(0, cut));
-  if (cut == std::string_view::npos) return lines;
-  std::string_view remainder = entry.substr(cut + 1);
-  while (!remainder.empty()) {
-    cut = remainder.find(continuationSeparator);
-    lines.push_back(std::string(33, ' ') + std::string(remainder.substr(0, cut)));
-    remainder = cut == std::string_view::npos ? std::string_view() : remainder.substr(cut + 1);
-  }
+  std::string buffer;
+  forEachEntryLine(entry, buffer, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -127,20 +146,10 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
     std::string_view entry = state.entries[static_cast<std::size_t>(k)];
     bool entryIsNew = false;
     trap(state, [&] { entryIsNew = isNew(newFiles, entry, state.area.directory); });
-    auto emit = [&](std::string_view line) {
+    forEachEntryLine(entry, continuation, [&](std::string_view line) {
       write(line);
       if (entryIsNew) trap(state, [&] { appendLine(newFiles, line); });
-    };
-    std::size_t cut = entry.find(continuationSeparator);
-    emit(entry.substr(0, cut));
-    while (cut != std::string_view::npos) {
-      entry.remove_prefix(cut + 1);
-      if (entry.empty()) break;
-      cut = entry.find(continuationSeparator);
-      continuation.assign(33, ' ');
-      continuation += entry.substr(0, cut);
-      emit(continuation);
-    }
+    });
   }
   trap(state, [&] { endAreaLines(newFiles); });
   if (written && state.listStamp && fileStamp(file.hostPath()) != state.listStamp) written = false;

@@ -19,7 +19,7 @@ std::string centredBoxLine(std::string_view text);
 // A line longer than 78 loses the character just before its last one, once.
 std::string fitTo78(std::string line);
 // The number's last `width` characters, right-justified in blanks.
-std::string rightJustify(std::int32_t number, std::size_t width);
+std::string rightJustify(std::int64_t number, std::size_t width);
 
 // The header's rules and its "Last updated" line, shared with the new-files list.
 std::string topBorder();
@@ -30,14 +30,15 @@ std::string columnsHeading();
 std::string columnsBottom();
 
 std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::string_view title, bool uploads,
-                                          int entryCount, int offlineCount, std::int32_t byteTotal,
+                                          int entryCount, int offlineCount, std::int64_t byteTotal,
                                           const ClockReading& now);
 
 // Slots 1 to entryCount in ascending byte order of their whole texts.
 void sortEntries(AreaState& state);
 
-// The lines that a ListEntry is written as: its entry line, then 33 blanks
-// and each continuation text (an empty last piece gives no line).
+// The lines that a ListEntry is written as: its entry line, then for each
+// continuation text 33 blanks and the text; an empty text, or one that
+// begins with "|", gets a "|" marker first, so that it reads back the same.
 std::vector<std::string> entryLines(std::string_view entry);
 
 // Writes the header and every entry to a hidden temporary file beside the

@@ -1,5 +1,9 @@
 #include "listfile/new_files.h"
 
+#include <algorithm>
+
+#include "listfile/area_state.h"
+
 #include "listfile/list_writer.h"
 #include "platform/date_reading.h"
 #include "platform/failure.h"
@@ -50,7 +54,11 @@ void beginArea(NewFilesList& list, std::string_view title) {
 
 bool isNew(NewFilesList& list, std::string_view entry, std::string_view directory) {
   if (directory.find("RESTRICT") != std::string_view::npos) return false;
-  std::string dateText(trimView(midView(entry, 22, 12)));
+  // A short entry line's columns reach into its continuation texts, read
+  // there as the date reader has always seen them: joined by 0x01.
+  std::string dateText(midView(entry, 22, 12));
+  std::replace(dateText.begin(), dateText.end(), continuationSeparator, '\x01');
+  dateText = std::string(trimView(dateText));
   ClockReading now = list.areaClock ? *list.areaClock : list.clock();
   int today = dayNumber(now.date);
   std::optional<int> day = dayNumberOf(dateText, list.country, now.date.year());

@@ -92,15 +92,15 @@ std::uint64_t freeBytes(const fs::path& hostDir) {
 
 }  // namespace
 
+std::string_view entryFileName(std::string_view entryLine) {
+  return entryLine.substr(0, entryLine.find(' '));
+}
+
 ListingRequest oneFileCommand(std::string_view directory, std::string_view entryLine) {
-  std::size_t blank = entryLine.find(' ');
   ListingRequest request;
   request.directory = std::string(directory);
-  // Without a blank the line names no file (the existence test then opens
-  // the directory itself), and the switch follows the directory directly.
-  request.fileName = blank == std::string_view::npos ? std::string() : std::string(entryLine.substr(0, blank));
-  std::string_view named = blank == std::string_view::npos ? std::string_view() : entryLine.substr(0, blank + 1);
-  request.text = "DIR " + request.directory + std::string(named) + "/-P > _1.2";
+  request.fileName = std::string(entryFileName(entryLine));
+  request.text = "DIR " + request.directory + request.fileName + " /-P > _1.2";
   request.allFiles = false;
   return request;
 }

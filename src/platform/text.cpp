@@ -46,11 +46,11 @@ std::size_t fieldWidthAt(std::string_view format, std::size_t at) {
 
 }  // namespace
 
-std::string numberText(std::int32_t value) {
-  // Widened first: the magnitude of the smallest value has no 32-bit form.
-  std::int64_t magnitude = value;
+std::string numberText(std::int64_t value) {
+  // Unsigned: the magnitude of the smallest value has no signed form.
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
   std::string text(1, value < 0 ? '-' : blank);
-  if (magnitude < 0) magnitude = -magnitude;
+  if (value < 0) magnitude = 0 - magnitude;
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));

@@ -11,7 +11,7 @@
 namespace ordeline {
 
 // " 5", " 0", "-5": a blank stands where a plus sign would.
-std::string numberText(std::int32_t value);
+std::string numberText(std::int64_t value);
 
 // Skips blanks, tabs and LFs, takes an optional sign and the digits after
 // it; no digits give 0. Throws Failure when the value needs more than 32 bits.

@@ -11,6 +11,19 @@ namespace ordeline {
 namespace {
 
 constexpr std::size_t boardNameLimit = 77;
+constexpr int largestEntryLimit = 100000;
+
+// A whole number from 1 to largestEntryLimit, digits only.
+std::optional<int> entryLimitOf(std::string_view value) {
+  if (value.empty() || value.size() > 6) return std::nullopt;
+  int number = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number > largestEntryLimit) return std::nullopt;
+  return number;
+}
 
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
@@ -105,6 +118,10 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
       if (separator->size() != 1) throw fault(std::string(key) + " must be one character");
       (lowerKey == "dateseparator" ? settings.country.dateSeparator : settings.country.timeSeparator) =
           (*separator)[0];
+    } else if (lowerKey == "entrylimit") {
+      std::optional<int> limit = entryLimitOf(value);
+      if (!limit) throw fault("EntryLimit must be a whole number from 1 to 100000, not '" + std::string(value) + "'");
+      settings.site.entryLimit = *limit;
     } else {
       throw fault("unknown key '" + std::string(key) + "'");
     }

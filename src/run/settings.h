@@ -13,6 +13,8 @@ namespace ordeline {
 struct SiteSettings {
   std::string boardName;  // code page 437, at most 77 bytes
   std::string reportDir;  // empty, or a DOS path ending in a backslash
+  // Stored entries at which a list is left as it is, too large to process.
+  int entryLimit = 500;
 };
 
 struct Settings {

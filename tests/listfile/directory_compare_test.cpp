@@ -3,6 +3,7 @@
 #include "listfile/directory_compare.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/list_fixtures.h"
 
@@ -49,23 +50,35 @@ TEST(DirectoryCompare, UnlistedFileIsNotedAndWithSwitchAAdded) {
   }
 }
 
-TEST(DirectoryCompare, MatchingByNameAsWritten) {
+TEST(DirectoryCompare, EntriesMatchTheirFilesAsDosNames) {
   Board board;
-  generalForum(board, {"README.TXT", "README", "FILES.LST", "LONG.ZIP"});
+  generalForum(board, {"README.TXT", "README", "FILES.LST", "LONG.ZIP", "GAME.ZIP", "TOOL.ZIP"});
   datedFile(board, "UPLOADS/GEN/BIG.ZIP", 123456789, 1995, 1, 2);
   datedFile(board, "UPLOADS/GEN/HUGE.ZIP", 1000000000, 1995, 1, 2);  // too wide for a file line
   board.file("LISTS/GEN.LST", fileLines({entry("Readme.txt", "1", "05-31-94", "mixed case"),
                                          entry("README", "1", "05-31-94", "no point"),
+                                         "game.zip 12 05-31-94 lower case, another layout",
+                                         "TOOL.ZIP.",  // a bare name, trailing point and all
                                          "LONG.ZIP1234567 05-31-94 name runs into the size"}));
   ASSERT_EQ(board.run({"/A"}).status, 0);
   EXPECT_EQ(board.read("ORDELINE.TXT"),
-            generalReport(board, {"LONG.ZIP1234 marked as \xAEOFFLINE\xAF", "BIG.ZIP is not in listing", "BIG.ZIP was added to listing",
-                                  "FILES.LST is not in listing", "LONG.ZIP is not in listing",
-                                  "LONG.ZIP was added to listing", "README. is not in listing",
-                                  "README. was added to listing", "README.TXT is not in listing",
-                                  "README.TXT was added to listing", "File was sorted"}));
+            generalReport(board, {"LONG.ZIP1234 marked as \xAEOFFLINE\xAF", "BIG.ZIP is not in listing",
+                                  "BIG.ZIP was added to listing", "FILES.LST is not in listing",
+                                  "LONG.ZIP is not in listing", "LONG.ZIP was added to listing", "File was sorted"}));
   std::vector<std::string> body = bodyLines(board);
   EXPECT_EQ(body[0], "BIG.ZIP      23456789  01-02-95");
+  EXPECT_EQ(body.size(), 7u);
+}
+
+TEST(DirectoryCompare, NamesThatLeaveTheDirectoryOrAreNot83NeverMatch) {
+  Board board;
+  generalForum(board, {"A.ZIP"});
+  board.file("UPLOADS/GEN/LongFileName.zip", "long");  // invisible to DOS: never listed
+  board.file("LISTS/GEN.LST", fileLines({entry("X\\..\\A.ZIP", "1", "05-31-94", "down and back"),
+                                         "LongFileName.zip 1 05-31-94 present, but DOS cannot see it"}));
+  ASSERT_EQ(board.run({"/S"}).status, 0);
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            generalReport(board, {"Can't Find X\\..\\A.ZIP. Skipped", "A.ZIP is not in listing", "File was sorted"}));
 }
 
 TEST(DirectoryCompare, TakesAtMostFiftyMoreFilesThanEntries) {
@@ -90,18 +103,35 @@ TEST(DirectoryCompare, MissingDirectoryGivesNoNotes) {
                            note("File was sorted")}));
 }
 
-TEST(DirectoryCompare, ListingTheCurrentDirectoryNamesItsOwnListing) {
+TEST(DirectoryCompare, TheAreasOwnFilesAreNoFilesOfTheArea) {
   Board board;
-  board.forums({forumRecord("Here", "", ".", "HERE.LST")});
+  board.forums({forumRecord("Here", "", ".", "here.lst")});
+  board.file("here.lst", "");
+  board.file("_1.2", "left by a DOS program\r\n");
   ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
-  std::string list = board.read("HERE.LST");
-  for (const char* name : {"FORUMS.DAT", "NEWFILES.DAT", "ORDELINE.TXT", "_1.2"}) {
+  std::string list = board.read("here.lst");
+  for (const char* name : {"FORUMS.DAT", "NEWFILES.DAT", "ORDELINE.TXT"}) {
     EXPECT_NE(list.find("\r\n" + fitField(name, 13)), std::string::npos) << name;
   }
-  EXPECT_EQ(list.find("\r\nHERE.LST"), std::string::npos);  // a list is never added
-  EXPECT_NE(board.read("ORDELINE.TXT").find(note("HERE.LST is not in listing")), std::string::npos);
-  EXPECT_NE(list.find("\r\n_1.2                0  "), std::string::npos);
-  EXPECT_FALSE(board.exists("_1.2"));
+  std::string report = board.read("ORDELINE.TXT");
+  for (const char* name : {"HERE.LST", "_1.2"}) {
+    EXPECT_EQ(list.find(std::string("\r\n") + name), std::string::npos) << name;
+    EXPECT_EQ(report.find(std::string(name) + " is not in listing"), std::string::npos) << name;
+  }
+}
+
+TEST(DirectoryCompare, AListInsideItsAreaUnderAnotherNameIsStillItsOwn) {
+  Board board;
+  generalForum(board, {"A.ZIP"});
+  board.forums({forumRecord("General", "", "UPLOADS\\GEN", "UPLOADS\\GEN\\FILES.BBS")});
+  board.file("UPLOADS/GEN/FILES.BBS", fileLines({entry("A.ZIP", "1", "05-31-94", "a")}));
+  ASSERT_EQ(::link((board.path("UPLOADS/GEN/FILES.BBS")).c_str(), board.path("UPLOADS/GEN/INDEX.TXT").c_str()), 0);
+  ASSERT_EQ(board.run({"/A"}).status, 0);
+  std::string report = board.read("ORDELINE.TXT");
+  EXPECT_EQ(report.find("FILES.BBS is not in listing"), std::string::npos);
+  // The other name is the list too, as long as it still is; the rewrite
+  // gives the list a file of its own.
+  EXPECT_EQ(report.find("INDEX.TXT is not in listing"), std::string::npos);
 }
 
 TEST(DirectoryCompare, AStaleListingIsNeverRead) {
@@ -114,22 +144,32 @@ TEST(DirectoryCompare, AStaleListingIsNeverRead) {
   EXPECT_EQ(board.read("LISTS/GEN.LST").find("STALE"), std::string::npos);
 }
 
-TEST(DirectoryCompare, AListJustUnderTheLimitGrowsPastItAndIsThenTooLarge) {
+TEST(DirectoryCompare, AddingStopsOneShortOfTheEntryLimit) {
   Board board;
   std::vector<std::string> names, lines;
-  for (int i = 0; i < 499; ++i) {
+  for (int i = 0; i < 495; ++i) {
     names.push_back("F" + std::to_string(1000 + i) + ".ZIP");
     lines.push_back(entry(names.back(), "1", "05-31-94", "listed"));
   }
-  for (int i = 0; i < 10; ++i) names.push_back("NEW" + std::to_string(i) + ".ZIP");
+  std::vector<std::string> notes;
+  for (int i = 0; i < 10; ++i) {
+    names.push_back("NEW" + std::to_string(i) + ".ZIP");
+    notes.push_back(names.back() + " is not in listing");
+    if (i < 4) notes.push_back(names.back() + " was added to listing");
+  }
+  notes.push_back("File was sorted");
   generalForum(board, names);
   board.file("LISTS/GEN.LST", fileLines(lines));
   ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
-  EXPECT_EQ(bodyLines(board).size(), 509u);
-  std::string grown = board.read("LISTS/GEN.LST");
+  EXPECT_EQ(bodyLines(board).size(), 499u);
+  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, notes));
+  // The next run maintains the list, still one short, and adds nothing.
   ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
-  EXPECT_EQ(board.read("LISTS/GEN.LST"), grown);
-  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"LISTS\\GEN.LST Is Too Large To Process"}));
+  EXPECT_EQ(bodyLines(board).size(), 499u);
+  std::vector<std::string> stillUnlisted;
+  for (int i = 4; i < 10; ++i) stillUnlisted.push_back("NEW" + std::to_string(i) + ".ZIP is not in listing");
+  stillUnlisted.push_back("File was sorted");
+  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, stillUnlisted));
 }
 
 TEST(DirectoryCompare, ANameWithATrailingPointOpensTheFileWithout) {

@@ -81,20 +81,21 @@ TEST(EntryVerifier, OddEntryLines) {
   board.folder("UPLOADS/GEN/X");
   board.file("UPLOADS/O.T", "a file beside the area");
   board.file("LISTS/GEN.LST",
-             fileLines({"FILE.ZIP",                                       // no blank: names no file
+             fileLines({"FILE.ZIP",                                       // a bare name names its file
+                        "GONE.ZIP",                                       // and is missing when it is gone
                         entry("OLD.ZIP", "5", "05-31-94", "was OFFLINE"),  // holds the word: no note
                         entry("OFFLINE.ZIP", "7", "05-31-94", "present"),  // the word is its name
                         "SHORT.ZIP 12345",                                 // 15 characters: not rewritten
                         entry("X\\..\\..\\O.T", "1", "05-31-94", "outside the area"),
                         entry("C:O.T", "1", "05-31-94", "names a drive")}));
   ASSERT_EQ(board.run().status, 0);
-  EXPECT_EQ(listBody(board), fileLines({offlineEntry("C:O.T", "05-31-94", "names a drive"), "FILE.ZIP",
+  EXPECT_EQ(listBody(board), fileLines({offlineEntry("C:O.T", "05-31-94", "names a drive"), "FILE.ZIP", "GONE.ZIP",
                                         entry("OFFLINE.ZIP", "7", "05-31-94", "present"),
                                         offlineEntry("OLD.ZIP", "05-31-94", "was OFFLINE"), "SHORT.ZIP 12345",
                                         offlineEntry("X\\..\\..\\O.T", "05-31-94", "outside the area")}));
-  EXPECT_EQ(countsLine(board), filesLine(1, 5));
+  EXPECT_EQ(countsLine(board), filesLine(2, 5));
   EXPECT_EQ(board.read("ORDELINE.TXT"),
-            generalReport(board, {"FILE.ZIP marked as \xAEOFFLINE\xAF", "SHORT.ZIP 12 marked as \xAEOFFLINE\xAF",
+            generalReport(board, {"GONE.ZIP marked as \xAEOFFLINE\xAF", "SHORT.ZIP 12 marked as \xAEOFFLINE\xAF",
                                   "X\\..\\..\\O.T marked as \xAEOFFLINE\xAF", "C:O.T marked as \xAEOFFLINE\xAF",
                                   "File was sorted"}));
 }

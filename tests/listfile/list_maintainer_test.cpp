@@ -40,7 +40,7 @@ TEST(ListMaintainer, ReadsTheListFormatAndRewritesItSorted) {
                         "   |",
                         "",
                         "   ",
-                        "lowercase.txt     12  05-31-94 dropped",
+                        "lowercase.txt     12  05-31-94 an entry too; its file is gone",
                         std::string(20, '\xC4'),
                         "\tTabbed line",
                         entry("!README.TXT", "700", "01-01-95", "Read me"),
@@ -49,11 +49,14 @@ TEST(ListMaintainer, ReadsTheListFormatAndRewritesItSorted) {
   ASSERT_EQ(result.status, 0) << result.err;
 
   EXPECT_EQ(board.read("LISTS/GEN.LST"),
-            listHeader(board.setup, "Harbour Light", "General", true, 3, 0, 700 + 12 + 1200) +
+            listHeader(board.setup, "Harbour Light", "General", true, 4, 1, 700 + 12 + 1200) +
                 fileLines({entry("!README.TXT", "700", "01-01-95", "Read me"),
                            entry("4DOS.ZIP", "12,345", "02-02-95", "Four"),
-                           entry("ZIP.ZIP", "1200", "05-31-94", "Zipper"), pad33 + "Second line", pad33 + "| x"}));
-  EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT") + generalSection({"File was sorted"}));
+                           entry("ZIP.ZIP", "1200", "05-31-94", "Zipper"), pad33 + "Second line", pad33 + "|| x",
+                           pad33 + "|", "lowercase.tx \xAEOFFLINE\xAF" "05-31-94 an entry too; its file is gone"}));
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            reportHeader(board.setup, "FORUMS.DAT") +
+                generalSection({"lowercase.tx marked as \xAEOFFLINE\xAF", "File was sorted"}));
   EXPECT_NE(result.out.find("\n" + areaRow("LISTS\\GEN.LST", "UPLOADS\\GEN\\") + "\n"), std::string::npos);
   EXPECT_FALSE(board.exists("_1.2"));
 }
@@ -70,14 +73,14 @@ TEST(ListMaintainer, ItsOwnOutputReadsBackUnchanged) {
   EXPECT_NE(first.find("\r\n" + pad33 + "more about B\r\n" + pad33 + "indented\r\n"), std::string::npos);
 }
 
-TEST(ListMaintainer, AnEmptyContinuationBetweenOthersIsWrittenAsBlanks) {
+TEST(ListMaintainer, AnEmptyContinuationIsWrittenWithItsMarker) {
   Board board;
   generalForum(board, {"B.ZIP"});
   board.file("LISTS/GEN.LST", fileLines({entry("B.ZIP", "10", "05-31-94", "Bee"), "  | one", "  |", "  | two"}));
   ASSERT_EQ(board.run().status, 0);
   EXPECT_EQ(board.read("LISTS/GEN.LST"), listHeader(board.setup, "", "General", true, 1, 0, 10) +
                                              fileLines({entry("B.ZIP", "10", "05-31-94", "Bee"), pad33 + "one",
-                                                        pad33, pad33 + "two"}));
+                                                        pad33 + "|", pad33 + "two"}));
 }
 
 TEST(ListMaintainer, UnixAndOldMacLineEndsReadAsLines) {

@@ -72,33 +72,43 @@ TEST(ListWriter, FitTo78AndRightJustify) {
 
 TEST(ListWriter, SortsByWholeTextInByteOrder) {
   AreaState state;
-  for (const char* text : {"ZIP.ZIP", "4DOS.ZIP", "!README.TXT", "AB.ZIP", "A.ZIP", "X.ZIP\x01" "b", "X.ZIP\x01" "a",
-                           "X.ZIP z", "X.ZIP Z"}) {
+  const std::string sep(1, continuationSeparator);
+  // A piece boundary sorts below every byte, 0x01 of a line included.
+  for (const std::string& text : {std::string("ZIP.ZIP"), std::string("4DOS.ZIP"), std::string("!README.TXT"),
+                                  std::string("AB.ZIP"), std::string("A.ZIP"), "X.ZIP" + sep + "b",
+                                  "X.ZIP" + sep + "a", std::string("X.ZIP\x01"), std::string("X.ZIP z"),
+                                  std::string("X.ZIP Z")}) {
     state.entries.push_back(text);
     ++state.entryCount;
   }
   state.entries[0] = "slot zero stays";
   sortEntries(state);
-  std::vector<std::string> expected = {"slot zero stays", "!README.TXT", "4DOS.ZIP", "A.ZIP", "AB.ZIP",
-                                       "X.ZIP\x01" "a", "X.ZIP\x01" "b", "X.ZIP Z", "X.ZIP z", "ZIP.ZIP"};
+  std::vector<std::string> expected = {"slot zero stays", "!README.TXT", "4DOS.ZIP",    "A.ZIP",   "AB.ZIP",
+                                       "X.ZIP" + sep + "a", "X.ZIP" + sep + "b", "X.ZIP\x01", "X.ZIP Z", "X.ZIP z",
+                                       "ZIP.ZIP"};
   EXPECT_EQ(state.entries, expected);
 }
 
 TEST(ListWriter, EntryLinesSplitAtTheSeparator) {
   std::string pad(33, ' ');
   struct Case {
-    std::string entry;
+    std::vector<std::string> pieces;  // the entry line, then its continuation texts
     std::vector<std::string> lines;
   } cases[] = {
-      {"A.ZIP", {"A.ZIP"}},
-      {"A.ZIP\x01one\x01two", {"A.ZIP", pad + "one", pad + "two"}},
-      {"A.ZIP\x01\x01two", {"A.ZIP", pad, pad + "two"}},
-      {"A.ZIP\x01one\x01", {"A.ZIP", pad + "one"}},  // an empty last piece gives no line
-      {"A.ZIP\x01", {"A.ZIP"}},
+      {{"A.ZIP"}, {"A.ZIP"}},
+      {{"A.ZIP", "one", "two"}, {"A.ZIP", pad + "one", pad + "two"}},
+      // Empty pieces, and pieces that begin with "|", get a marker, so that
+      // reading gives them back.
+      {{"A.ZIP", "", "two"}, {"A.ZIP", pad + "|", pad + "two"}},
+      {{"A.ZIP", "one", ""}, {"A.ZIP", pad + "one", pad + "|"}},
+      {{"A.ZIP", ""}, {"A.ZIP", pad + "|"}},
+      {{"A.ZIP", "| art |", "x\x01y"}, {"A.ZIP", pad + "|| art |", pad + "x\x01y"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry);
-    EXPECT_EQ(entryLines(c.entry), c.lines);
+    std::string entry = c.pieces[0];
+    for (std::size_t i = 1; i < c.pieces.size(); ++i) entry += continuationSeparator + c.pieces[i];
+    SCOPED_TRACE(c.lines.size());
+    EXPECT_EQ(entryLines(entry), c.lines);
   }
 }
 

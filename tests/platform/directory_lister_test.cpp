@@ -94,7 +94,7 @@ TEST(ListingCommandTest, BuildsTheCommandTexts) {
   };
   const Case cases[] = {
       {"FILE.ZIP   1024  03-15-95  A file", "DIR D:\\FILES\\FILE.ZIP /-P > _1.2", "FILE.ZIP"},
-      {"FILE.ZIP", "DIR D:\\FILES\\/-P > _1.2", ""},  // no blank: nothing between
+      {"FILE.ZIP", "DIR D:\\FILES\\FILE.ZIP /-P > _1.2", "FILE.ZIP"},  // a bare name
       {" LEADING", "DIR D:\\FILES\\ /-P > _1.2", ""},
   };
   for (const Case& c : cases) {
@@ -281,7 +281,7 @@ TEST_F(DirectoryListerTest, RequestsThatMatchNothingSayFileNotFound) {
   };
   const Case cases[] = {
       {"missing file", oneFileCommand("C:\\FILES\\", "NOTHERE.ZIP x"), " Directory of C:\\FILES"},
-      {"no blank in the entry", oneFileCommand("C:\\FILES\\", "COMMAND.COM"), " Directory of C:\\FILES"},
+      {"a missing bare name", oneFileCommand("C:\\FILES\\", "NOTHERE.ZIP"), " Directory of C:\\FILES"},
       {"long name", oneFileCommand("C:\\FILES\\", "LongFileName.txt x"), " Directory of C:\\FILES"},
       {"invalid name", oneFileCommand("C:\\FILES\\", "A+B.ZIP x"), " Directory of C:\\FILES"},
       {"a directory", oneFileCommand("C:\\", "FILES x"), " Directory of C:\\"},

@@ -35,18 +35,10 @@ bool has(const std::vector<std::string>& switches, const std::string& one) {
 
 // Why a list's entries can still change in a second run although the
 // first lost nothing; empty when they must stay exactly as they are.
-std::string stillSettling(const BoardPlan& plan, const std::string& list, const RunExpectation& first,
-                          const std::string& firstBody) {
+std::string stillSettling(const BoardPlan& plan, const std::string& list, const RunExpectation& first) {
   auto sameList = [&](const testing::PlannedArea& area) { return area.listPath == list; };
   if (std::count_if(plan.runOrder.begin(), plan.runOrder.end(), sameList) > 1) {
     return "checked against two directories: what one area marks, the other restores";
-  }
-  const std::string pad33(33, ' ');
-  for (std::size_t at = 0, end; (end = firstBody.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    std::string line = firstBody.substr(at, end - at);
-    if (line.compare(0, 33, pad33) == 0 && (line.size() == 33 || line[33] == '|')) {
-      return "an empty continuation text, or one that begins with |, reads back as none or without the |";
-    }
   }
   const std::string& directory = std::find_if(plan.runOrder.begin(), plan.runOrder.end(), sameList)->directory;
   for (const testing::ModelEntry& entry : first.first.at(list).read) {
@@ -92,7 +84,7 @@ TEST(NoEntryLost, RandomBoardsKeepEveryEntryThroughTwoRuns) {
       SCOPED_TRACE(list);
       std::string before = testing::parseWritten(afterFirst.at(list).value_or("")).body;
       std::string after = testing::parseWritten(afterSecond.at(list).value_or("")).body;
-      if (stillSettling(plan, list, first, before).empty()) {
+      if (stillSettling(plan, list, first).empty()) {
         EXPECT_EQ(after, before);
         ++listsCompared;
       }

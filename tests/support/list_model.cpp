@@ -11,11 +11,10 @@ namespace {
 
 const std::string marker = " \xAEOFFLINE\xAF";
 const std::string pad33(33, ' ');
-constexpr int entryLimit = 500;
 
 bool startsEntry(unsigned char c) {
   return c == '!' || (c >= '#' && c <= ')') || c == '-' || (c >= '0' && c <= '9') || (c >= '@' && c <= '[') ||
-         (c >= ']' && c <= '`') || c == '~';
+         (c >= ']' && c <= 'z') || c == '~';
 }
 
 bool onlyBlanks(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
@@ -107,8 +106,7 @@ std::string digits(std::uint64_t value) { return std::to_string(value); }
 
 std::string verified(const std::string& line, const ModelDirectory& directory, const FileIndex& index,
                      ModelSwitches switches, int& offlineCount) {
-  std::size_t blank = line.find(' ');
-  std::string name = blank == std::string::npos ? std::string() : line.substr(0, blank);
+  std::string name = line.substr(0, line.find(' '));
   const ModelFile* file = findFile(directory, index, name);
   if (file == nullptr) {
     if (switches.skipMissing) return line;
@@ -126,7 +124,8 @@ std::string verified(const std::string& line, const ModelDirectory& directory, c
 
 std::string storedText(const ModelEntry& entry) {
   std::string text = entry.line;
-  for (const std::string& piece : entry.continuations) text += '\x01' + piece;
+  // NUL: below every byte, and never in a line.
+  for (const std::string& piece : entry.continuations) text += '\0' + piece;
   return text;
 }
 
@@ -154,20 +153,34 @@ std::string trimmedRight(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
+// A name as DOS takes it: case and trailing points aside; nothing for a
+// name that leaves the directory.
+std::optional<std::string> dosKey(std::string name) {
+  if (name.find_first_of("\\/:") != std::string::npos || name.find("..") != std::string::npos) return std::nullopt;
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  return upperAscii(name);
+}
+
 void compareWithDirectory(ModelArea& area, const ModelDirectory& directory, ModelSwitches switches) {
   std::size_t cap = static_cast<std::size_t>(area.entryCount) + 50;
-  std::vector<std::pair<std::string, const ModelFile*>> files = listing(directory);
+  std::vector<std::pair<std::string, const ModelFile*>> files;
+  for (const auto& named : listing(directory)) {
+    if (named.second->hostName != directory.listName) files.push_back(named);
+  }
   if (files.size() > cap) files.resize(cap);
-  // An entry is found by the first 13 characters of its stored text: a
-  // shorter entry line takes its continuation texts in.
+  // An entry is found by the file name of its entry line.
   std::set<std::string> listed;
-  for (const ModelEntry& entry : area.written) listed.insert(trimmedRight(columns(storedText(entry), 0, 13)));
+  for (const ModelEntry& entry : area.written) {
+    if (std::optional<std::string> key = dosKey(entry.line.substr(0, entry.line.find(' ')))) listed.insert(*key);
+  }
   for (const auto& [name, file] : files) {
-    if (listed.count(name) != 0 || !switches.addFromDirectory || name.find(".LST") != std::string::npos) continue;
+    std::string key = *dosKey(trimmedRight(name));
+    if (listed.count(key) != 0 || !switches.addFromDirectory || name.find(".LST") != std::string::npos) continue;
+    if (area.entryCount >= switches.entryLimit - 1) continue;
     area.written.push_back({padRight(name, 13) + lastOrPadded(digits(file->size), 8) + " " +
                                 lastOrPadded(file->date, 9),
                             {}});
-    listed.insert(trimmedRight(columns(area.written.back().line, 0, 13)));
+    listed.insert(key);
     ++area.entryCount;
   }
 }
@@ -221,15 +234,14 @@ ModelArea modelMaintain(std::string_view oldBytes, const ModelDirectory& directo
     area.written.push_back({verified(line, directory, index, switches, area.offlineCount), {}});
     ++area.entryCount;
     if (std::optional<std::int64_t> size = entrySize(area.written.back().line)) {
-      total = std::clamp<std::int64_t>(total + *size, std::numeric_limits<std::int32_t>::min(),
-                                       std::numeric_limits<std::int32_t>::max());
+      total += *size;
     }
-    if (area.entryCount >= entryLimit) {
+    if (area.entryCount >= switches.entryLimit) {
       area.tooLarge = true;
       return area;
     }
   }
-  area.byteTotal = static_cast<std::int32_t>(total);
+  area.byteTotal = total;
   compareWithDirectory(area, directory, switches);
   std::vector<std::pair<std::string, ModelEntry>> keyed;
   for (ModelEntry& entry : area.written) keyed.emplace_back(storedText(entry), std::move(entry));
@@ -239,17 +251,14 @@ ModelArea modelMaintain(std::string_view oldBytes, const ModelDirectory& directo
   return area;
 }
 
-ModelEntry writtenForm(ModelEntry entry) {
-  if (!entry.continuations.empty() && entry.continuations.back().empty()) entry.continuations.pop_back();
-  return entry;
-}
-
 std::string modelBody(const std::vector<ModelEntry>& entries) {
   std::string body;
-  for (const ModelEntry& stored : entries) {
-    ModelEntry entry = writtenForm(stored);
+  for (const ModelEntry& entry : entries) {
     body += entry.line + "\r\n";
-    for (const std::string& piece : entry.continuations) body += pad33 + piece + "\r\n";
+    for (const std::string& piece : entry.continuations) {
+      // What reading would lose gets the marker.
+      body += pad33 + (piece.empty() || piece[0] == '|' ? "|" : "") + piece + "\r\n";
+    }
   }
   return body;
 }
@@ -279,7 +288,9 @@ WrittenList parseWritten(std::string_view bytes) {
     if (!line.empty() && line[0] != ' ') {
       list.entries.push_back({line, {}});
     } else if (line.compare(0, 33, pad33) == 0 && !list.entries.empty()) {
-      list.entries.back().continuations.push_back(line.substr(33));
+      std::string piece = line.substr(33);
+      if (!piece.empty() && piece[0] == '|') piece.erase(0, 1);
+      list.entries.back().continuations.push_back(piece);
     } else {
       list.fault = "line " + std::to_string(lineNumber) + " is neither an entry nor a continuation line";
       return list;

@@ -23,6 +23,7 @@ struct ModelFile {
 struct ModelDirectory {
   bool exists = false;
   std::vector<ModelFile> files;
+  std::string listName;  // the host name of the area's own list, when it lies here
 };
 
 // An entry line and its continuation texts.
@@ -35,6 +36,7 @@ struct ModelEntry {
 struct ModelSwitches {
   bool skipMissing = false;       // /S
   bool addFromDirectory = false;  // /A
+  int entryLimit = 500;           // EntryLimit
 };
 
 struct ModelArea {
@@ -42,7 +44,7 @@ struct ModelArea {
   std::vector<ModelEntry> written;  // verified, added to and sorted
   int entryCount = 0;
   int offlineCount = 0;
-  std::int32_t byteTotal = 0;
+  std::int64_t byteTotal = 0;
   bool tooLarge = false;  // the list stays as it was
 };
 
@@ -57,7 +59,8 @@ ModelArea modelMaintain(std::string_view oldBytes, const ModelDirectory& directo
 std::string modelBody(const std::vector<ModelEntry>& entries);
 
 // A list as the program wrote it, taken apart: continuation lines are the
-// 33 blanks and the text.
+// 33 blanks, a "|" marker where the text is empty or begins with one, and
+// the text.
 struct WrittenList {
   std::vector<std::string> header;
   std::vector<ModelEntry> entries;
@@ -70,10 +73,6 @@ WrittenList parseWritten(std::string_view bytes);
 // header lines of box characters whose counts match, then exactly the
 // expected entries. Otherwise what is wrong.
 std::string rewriteFault(std::string_view bytes, const ModelArea& expected);
-
-// An entry as a rewrite writes it: a last continuation text that is empty
-// gives no line.
-ModelEntry writtenForm(ModelEntry entry);
 
 // Columns 1 to 12, column 32 on, and the continuation texts: what marking
 // and restoring never touch.

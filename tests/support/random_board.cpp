@@ -511,8 +511,10 @@ ListState readLists(const Board& board, const BoardPlan& plan) {
 
 namespace {
 
-ModelDirectory directoryOf(const BoardPlan& plan, const std::string& dir, const ListState& lists) {
+ModelDirectory directoryOf(const BoardPlan& plan, const std::string& dir, const ListState& lists,
+                           const std::string& ownList) {
   ModelDirectory directory;
+  if (parentOf(ownList) == dir) directory.listName = leafOf(ownList);
   directory.exists = plan.folders.count(dir) != 0;
   if (!directory.exists) return directory;
   for (const DatedFile& file : plan.dated) {
@@ -535,7 +537,7 @@ RunExpectation expectRun(const BoardPlan& plan, const ListState& before, ModelSw
     if (plan.folders.count(parentOf(area.listPath)) == 0) continue;  // cannot be found
     std::optional<std::string>& bytes = expected.after[area.listPath];
     if (!bytes) bytes = "";  // created by the opening probe
-    ModelArea result = modelMaintain(*bytes, directoryOf(plan, area.directory, expected.after), switches);
+    ModelArea result = modelMaintain(*bytes, directoryOf(plan, area.directory, expected.after, area.listPath), switches);
     expected.first.emplace(area.listPath, result);
     if (result.tooLarge) continue;
     std::string header;
@@ -558,7 +560,7 @@ std::string listFault(const std::string& list, const RunExpectation& expected, c
   std::multiset<std::string> written;
   for (const ModelEntry& entry : parsed.entries) written.insert(keptColumns(entry));
   for (const ModelEntry& entry : last->second.read) {
-    auto found = written.find(keptColumns(writtenForm(entry)));
+    auto found = written.find(keptColumns(entry));
     if (found == written.end()) {
       faults += "entry lost or changed: " + entry.line + "; ";
     } else {
