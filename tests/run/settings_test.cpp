@@ -27,7 +27,8 @@ TEST(Settings, ReadsEveryKey) {
       "DRIVE  D=" + (dir / "d").string() + "\n"
       "DateOrder = dmy\n"
       "DateSeparator = .\n"
-      "TimeSeparator = ;\n",
+      "TimeSeparator = ;\n"
+      "entrylimit = 100000\n",
       dir, CountrySettings{2, '-', '.'});
   EXPECT_EQ(s.site.boardName, "Caf\x82 \xC4 Board");  // converted to code page 437
   EXPECT_EQ(s.site.reportDir, "C:\\BBS\\REPORTS\\");
@@ -37,6 +38,7 @@ TEST(Settings, ReadsEveryKey) {
   EXPECT_EQ(s.country.dateOrder, 1);
   EXPECT_EQ(s.country.dateSeparator, '.');
   EXPECT_EQ(s.country.timeSeparator, ';');
+  EXPECT_EQ(s.site.entryLimit, 100000);
 }
 
 TEST(Settings, DefaultsStandWhereTheFileIsSilent) {
@@ -45,6 +47,7 @@ TEST(Settings, DefaultsStandWhereTheFileIsSilent) {
   EXPECT_EQ(s.site.boardName, "");
   EXPECT_EQ(s.site.reportDir, "REPORTS\\");  // keeps its single backslash
   EXPECT_TRUE(s.drives.empty());
+  EXPECT_EQ(s.site.entryLimit, 500);
   EXPECT_EQ(s.country.dateOrder, 1);
   EXPECT_EQ(s.country.dateSeparator, '.');
 }
@@ -81,6 +84,12 @@ TEST(Settings, FaultsNameFileLineAndFault) {
       {"DateOrder = DYM\n", "ORDELINE.CFG:1: DateOrder must be MDY, DMY or YMD"},
       {"DateSeparator = --\n", "ORDELINE.CFG:1: DateSeparator must be one character"},
       {" = value\n", "ORDELINE.CFG:1: a line with no key"},
+      {"EntryLimit = 0\n", "ORDELINE.CFG:1: EntryLimit must be a whole number from 1 to 100000, not '0'"},
+      {"EntryLimit = 100001\n", "ORDELINE.CFG:1: EntryLimit must be"},
+      {"EntryLimit = -5\n", "ORDELINE.CFG:1: EntryLimit must be"},
+      {"EntryLimit = 5e3\n", "ORDELINE.CFG:1: EntryLimit must be"},
+      {"EntryLimit =\n", "ORDELINE.CFG:1: EntryLimit must be"},
+      {"EntryLimit = 1000000000000\n", "ORDELINE.CFG:1: EntryLimit must be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
