@@ -30,6 +30,10 @@ struct AreaState {
   bool headerPassed = false;
   bool lastEntryDropped = false;
   bool failureFlag = false;
+  // With /D, the area's directory could not be opened: its missing entries
+  // are marked rather than deleted, and the first of them says why.
+  bool directoryMissing = false;
+  bool directoryNoted = false;
   // The list file as it stood when reading began. One that has changed
   // since (the board added an upload's entry) is not replaced.
   std::optional<FileStamp> listStamp;

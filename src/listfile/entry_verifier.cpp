@@ -69,9 +69,14 @@ std::string verifyEntry(RunContext& context, AreaState& state, std::string line)
     trap(state, [&] { writeNote(context.report, "Can't Find " + shownName + ". Skipped"); });
     return line;
   }
-  if (context.options.deleteMissing) {
+  if (context.options.deleteMissing && !state.directoryMissing) {
     trap(state, [&] { writeNote(context.report, shownName + " was deleted from list"); });
     return "";
+  }
+  if (state.directoryMissing && !state.directoryNoted) {
+    // An outage (a disc out, a share down) is no set of deleted files.
+    trap(state, [&] { writeNote(context.report, state.area.directory + " not found: nothing deleted"); });
+    state.directoryNoted = true;
   }
   ++state.offlineCount;
   if (findText(line, "OFFLINE") == 0) {

@@ -139,6 +139,9 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
     return;
   }
   state.listStamp = fileStamp(list.hostPath());
+  if (context.options.deleteMissing && !context.options.skipMissing) {
+    state.directoryMissing = !opensAsDirectory(context.paths, state.area.directory);
+  }
 
   // The directory's listing is gathered while the entries are checked,
   // unless the area before has begun it already.

@@ -437,6 +437,20 @@ bool opensForReading(DosPaths& paths, std::string_view directory, std::string_vi
   return wouldOpen(paths, host, kind);
 }
 
+bool opensAsDirectory(DosPaths& paths, std::string_view dosPath) {
+  fs::path host;
+  try {
+    host = paths.findExisting(dosPath);
+  } catch (const Failure&) {
+    return false;
+  }
+  int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool searchable = ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
+  ::close(fd);
+  return searchable;
+}
+
 void deleteFile(DosPaths& paths, std::string_view dosPath) {
   std::string what = "cannot delete " + std::string(dosPath) + ": ";
   fs::path host;

@@ -86,6 +86,10 @@ bool opensForReading(DosPaths& paths, std::string_view dosPath);
 // The same for `directory` + `name`.
 bool opensForReading(DosPaths& paths, std::string_view directory, std::string_view name);
 
+// Whether a DOS path names a directory that can be opened and searched now,
+// asked of the host itself rather than of the directory cache.
+bool opensAsDirectory(DosPaths& paths, std::string_view dosPath);
+
 // Fails for a missing file, an open one, or a read-only one.
 void deleteFile(DosPaths& paths, std::string_view dosPath);
 
