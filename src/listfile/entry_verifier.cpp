@@ -82,7 +82,9 @@ std::string verifyEntry(RunContext& context, AreaState& state, std::string line)
   if (findText(line, "OFFLINE") == 0) {
     trap(state, [&] { writeNote(context.report, shownName + " marked as \xAEOFFLINE\xAF"); });
   }
-  if (line.size() < 22) return line;
+  // The marker would cut a name that runs past column 12, and the entry
+  // would then name another file: such a line stays as it is.
+  if (line.size() < 22 || entryFileName(line).size() > 12) return line;
   return leftText(line, 12) + offlineMarker + midText(line, 23);
 }
 

@@ -53,10 +53,12 @@ TEST(ListMaintainer, ReadsTheListFormatAndRewritesItSorted) {
                 fileLines({entry("!README.TXT", "700", "01-01-95", "Read me"),
                            entry("4DOS.ZIP", "12,345", "02-02-95", "Four"),
                            entry("ZIP.ZIP", "1200", "05-31-94", "Zipper"), pad33 + "Second line", pad33 + "|| x",
-                           pad33 + "|", "lowercase.tx \xAEOFFLINE\xAF" "05-31-94 an entry too; its file is gone"}));
+                           pad33 + "|", "lowercase.txt     12  05-31-94 an entry too; its file is gone"}));
   EXPECT_EQ(board.read("ORDELINE.TXT"),
             reportHeader(board.setup, "FORUMS.DAT") +
                 generalSection({"lowercase.tx marked as \xAEOFFLINE\xAF", "File was sorted"}));
+  // A name that runs past column 12 is not cut by the marker: the entry
+  // still names its file.
   EXPECT_NE(result.out.find("\n" + areaRow("LISTS\\GEN.LST", "UPLOADS\\GEN\\") + "\n"), std::string::npos);
   EXPECT_FALSE(board.exists("_1.2"));
 }

@@ -22,35 +22,16 @@ using testing::ListState;
 using testing::ModelSwitches;
 using testing::RunExpectation;
 
-std::string upperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 bool has(const std::vector<std::string>& switches, const std::string& one) {
   return std::find(switches.begin(), switches.end(), one) != switches.end();
 }
 
 // Why a list's entries can still change in a second run although the
 // first lost nothing; empty when they must stay exactly as they are.
-std::string stillSettling(const BoardPlan& plan, const std::string& list, const RunExpectation& first) {
+std::string stillSettling(const BoardPlan& plan, const std::string& list) {
   auto sameList = [&](const testing::PlannedArea& area) { return area.listPath == list; };
   if (std::count_if(plan.runOrder.begin(), plan.runOrder.end(), sameList) > 1) {
     return "checked against two directories: what one area marks, the other restores";
-  }
-  const std::string& directory = std::find_if(plan.runOrder.begin(), plan.runOrder.end(), sameList)->directory;
-  for (const testing::ModelEntry& entry : first.first.at(list).read) {
-    if (entry.line.size() < 22 || entry.line.substr(0, 13).find(' ') != std::string::npos) continue;
-    // Marking puts a blank in column 13: the first twelve characters are
-    // then the name, and they may name a file.
-    std::string name = upperAscii(entry.line.substr(0, 12));
-    for (const testing::DatedFile& file : plan.dated) {
-      if (upperAscii(file.path) == upperAscii(directory) + "/" + name) {
-        return "a line with no blank after its name is marked, and the marker's blank then ends the name";
-      }
-    }
   }
   return {};
 }
@@ -84,7 +65,7 @@ TEST(NoEntryLost, RandomBoardsKeepEveryEntryThroughTwoRuns) {
       SCOPED_TRACE(list);
       std::string before = testing::parseWritten(afterFirst.at(list).value_or("")).body;
       std::string after = testing::parseWritten(afterSecond.at(list).value_or("")).body;
-      if (stillSettling(plan, list, first).empty()) {
+      if (stillSettling(plan, list).empty()) {
         EXPECT_EQ(after, before);
         ++listsCompared;
       }

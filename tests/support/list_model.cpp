@@ -111,7 +111,7 @@ std::string verified(const std::string& line, const ModelDirectory& directory, c
   if (file == nullptr) {
     if (switches.skipMissing) return line;
     ++offlineCount;
-    if (line.size() < 22) return line;
+    if (line.size() < 22 || name.size() > 12) return line;
     return line.substr(0, 12) + marker + line.substr(22);
   }
   std::size_t word = line.find("OFFLINE", 11);
