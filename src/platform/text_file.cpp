@@ -295,9 +295,8 @@ TextFile openTextFile(DosPaths& paths, std::string_view dosPath, int way) {
   file.dosPath_ = std::string(dosPath);
   if (host.shadowed) {
     file.shadow_ = true;
-    file.buffer_ = std::move(host.bytes);
-    file.filled_ = way == forReading ? file.buffer_.size() : 0;
-    if (way != forReading) file.buffer_.clear();
+    file.buffer_ = std::move(host.bytes);  // empty unless reading
+    file.filled_ = file.buffer_.size();
     file.truncateAt_ = host.truncateAt;
     file.shadowBase_ = host.shadowBase;
     paths.noteOpened(host.hostPath);
@@ -593,8 +592,8 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
   fs::path host;
   try {
     // A dry run also deletes the files it made, which the host lacks.
-    host = paths.writesNothing() ? paths.findForCreating(dosPath) : fs::path();
-    if (!paths.writesNothing() || paths.shadow().find(host) == nullptr) host = paths.findExisting(dosPath);
+    if (paths.writesNothing()) host = paths.findForCreating(dosPath);
+    if (host.empty() || paths.shadow().find(host) == nullptr) host = paths.findExisting(dosPath);
   } catch (const Failure& failure) {
     throw Failure(std::string("cannot delete ") + failure.what());
   }
