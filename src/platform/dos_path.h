@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/shadow_files.h"
 
 namespace ordeline {
 
@@ -76,6 +79,13 @@ class DosPaths {
   char currentDrive() const;
   const std::filesystem::path& currentDir() const { return currentDir_; }
   const DriveMap& drives() const { return drives_; }
+
+  // A dry run: from here on the file layer changes nothing on the host. It
+  // checks what each change would meet, as a real one would, and keeps the
+  // files the run writes in the shadow instead. Copies share the shadow.
+  void writeNothing() { shadow_ = std::make_shared<ShadowFiles>(); }
+  bool writesNothing() const { return shadow_ != nullptr; }
+  ShadowFiles& shadow() { return *shadow_; }
 
  private:
   struct DirectoryNames {
@@ -144,6 +154,7 @@ class DosPaths {
   std::uint64_t generation_ = 0;
   std::uint64_t versions_ = 0;                     // the last version given
   bool readsEveryFile_ = false;
+  std::shared_ptr<ShadowFiles> shadow_;
   std::multiset<std::filesystem::path> open_;
 };
 

@@ -62,9 +62,120 @@ struct HostFile {
   fs::path hostPath;
   off_t size = 0;
   bool readable = true;
+  // A dry run's file (see openInShadow): no descriptor.
+  bool shadowed = false;
+  std::string bytes;              // what reading it gives
+  std::int64_t truncateAt = -1;   // appending: where the first write cuts it
+  std::int64_t shadowBase = -1;   // appending to the host's file: its bytes kept
 };
 
 void closeQuietly(int fd) { if (fd >= 0) ::close(fd); }
+
+// What a path holds as the run left it: in a dry run a file that the run
+// removed is missing and one that it wrote is a regular file, whatever the
+// host says. 0, or the errno of stat.
+int statAsRun(DosPaths& paths, const fs::path& host, struct stat& status) {
+  if (paths.writesNothing()) {
+    if (const ShadowFile* written = paths.shadow().find(host)) {
+      if (written->removed) return ENOENT;
+      if (::stat(host.c_str(), &status) != 0) {
+        status = {};
+        status.st_mode = S_IFREG | 0644;
+      }
+      return 0;
+    }
+  }
+  return ::stat(host.c_str(), &status) == 0 ? 0 : errno;
+}
+
+// The permission that a change would need on the host: to write a file, or
+// to add to or remove from a directory. A dry run asks it instead.
+void requireAccess(const fs::path& path, int mode, const std::string& what) {
+  if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0) throw Failure(what + reasonFor(errno));
+}
+
+// Where appending starts in bytes of the file: at the first Ctrl-Z among
+// its last bytes, or at its end.
+std::int64_t appendStart(std::string_view bytes, std::int64_t window) {
+  std::size_t from = bytes.size() > static_cast<std::size_t>(window) ? bytes.size() - static_cast<std::size_t>(window) : 0;
+  std::size_t mark = bytes.find(ctrlZ, from);
+  return static_cast<std::int64_t>(mark == std::string_view::npos ? bytes.size() : mark);
+}
+
+// The first `count` bytes of a host file, or as many as can be read.
+std::string hostBytes(const fs::path& host, std::int64_t count) {
+  std::string bytes;
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return bytes;
+  bytes.resize(static_cast<std::size_t>(count));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+off_t appendOffset(const HostFile& file, const std::string& what);
+
+// A dry run's open for writing or appending, once the DOS rules have let it
+// through: refused as the host would refuse it, and otherwise only noted in
+// the shadow (an open that creates or empties a file does that there).
+HostFile openInShadow(DosPaths& paths, HostFile file, int way, bool exists, const std::string& what) {
+  ShadowFiles& shadow = paths.shadow();
+  const ShadowFile* written = shadow.present(file.hostPath);
+  if (!exists) {
+    requireAccess(file.hostPath.parent_path(), W_OK | X_OK, what);
+  } else if (written == nullptr) {
+    requireAccess(file.hostPath, W_OK, what);
+  }
+  file.shadowed = true;
+  if (way == forWriting || !exists) {
+    shadow.create(file.hostPath);
+  } else if (written != nullptr) {
+    std::int64_t start = appendStart(written->bytes, markWindow);
+    if (start < static_cast<std::int64_t>(written->bytes.size())) file.truncateAt = start;
+  } else {
+    // The host's bytes up to where appending starts are copied only when
+    // something is written: most files opened for appending are not.
+    HostFile reading;
+    reading.fd = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat status;
+    if (reading.fd >= 0 && ::fstat(reading.fd, &status) == 0) {
+      reading.size = status.st_size;
+      try {
+        file.shadowBase = appendOffset(reading, what);
+      } catch (const Failure&) {
+        file.shadowBase = reading.size;
+      }
+    }
+    closeQuietly(reading.fd);
+  }
+  return file;
+}
+
+// A dry run reads back what it wrote, and finds a file it removed missing.
+std::optional<HostFile> shadowReading(DosPaths& paths, std::string_view dosPath, const std::string& what) {
+  fs::path host;
+  try {
+    host = paths.findForCreating(dosPath);
+  } catch (const Failure&) {
+    return std::nullopt;  // the host's answer stands, as for any file not written
+  }
+  const ShadowFile* written = paths.shadow().find(host);
+  if (written == nullptr) return std::nullopt;
+  if (written->removed) throw Failure(what + reasonFor(ENOENT));
+  HostFile file;
+  file.hostPath = host;
+  file.shadowed = true;
+  file.bytes = written->bytes;
+  file.size = static_cast<off_t>(file.bytes.size());
+  return file;
+}
 
 // Resolves the DOS path, applies the DOS rules (regular files only,
 // read-only refused for writing) and opens the host file.
@@ -82,12 +193,14 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
   // the opened file the same questions below.
   if (way != forReading) {
     struct stat status;
-    if (::stat(file.hostPath.c_str(), &status) == 0) {
+    int error = statAsRun(paths, file.hostPath, status);
+    if (error == 0) {
       if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
       if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
-    } else if (errno != ENOENT) {
-      throw Failure(what + reasonFor(errno));
+    } else if (error != ENOENT) {
+      throw Failure(what + reasonFor(error));
     }
+    if (paths.writesNothing()) return openInShadow(paths, std::move(file), way, error == 0, what);
   }
 
   // O_NONBLOCK keeps opening a FIFO from hanging the run; it is refused below.
@@ -168,14 +281,27 @@ std::string notOpen(std::string_view verb) { return std::string(verb) + ": the f
 }  // namespace
 
 TextFile openTextFile(DosPaths& paths, std::string_view dosPath, int way) {
-  HostFile host = openHost(paths, dosPath, way, "cannot open");
-  if (way != forReading) paths.noteCreated(host.hostPath);
+  std::optional<HostFile> shadowed;
+  if (way == forReading && paths.writesNothing()) {
+    shadowed = shadowReading(paths, dosPath, "cannot open " + std::string(dosPath) + ": ");
+  }
+  HostFile host = shadowed ? std::move(*shadowed) : openHost(paths, dosPath, way, "cannot open");
+  if (way != forReading && !host.shadowed) paths.noteCreated(host.hostPath);
   TextFile file;
   file.fd_ = host.fd;
   file.writing_ = way != forReading;
   file.paths_ = &paths;
   file.hostPath_ = host.hostPath;
   file.dosPath_ = std::string(dosPath);
+  if (host.shadowed) {
+    file.shadow_ = true;
+    file.buffer_ = std::move(host.bytes);  // empty unless reading
+    file.filled_ = file.buffer_.size();
+    file.truncateAt_ = host.truncateAt;
+    file.shadowBase_ = host.shadowBase;
+    paths.noteOpened(host.hostPath);
+    return file;
+  }
   if (way == forAppending) {
     off_t start;
     try {
@@ -211,6 +337,8 @@ TextFile openForAppending(DosPaths& paths, std::string_view dosPath) {
 
 TextFile::TextFile(TextFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      shadow_(std::exchange(other.shadow_, false)),
+      shadowBase_(std::exchange(other.shadowBase_, -1)),
       writing_(other.writing_),
       ended_(other.ended_),
       paths_(std::exchange(other.paths_, nullptr)),
@@ -230,6 +358,8 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
   if (this != &other) {
     release();
     fd_ = std::exchange(other.fd_, -1);
+    shadow_ = std::exchange(other.shadow_, false);
+    shadowBase_ = std::exchange(other.shadowBase_, -1);
     writing_ = other.writing_;
     ended_ = other.ended_;
     paths_ = std::exchange(other.paths_, nullptr);
@@ -255,7 +385,7 @@ void TextFile::release() noexcept {
     discardReplacement(*this);
     return;
   }
-  if (fd_ < 0) return;
+  if (fd_ < 0 && !shadow_) return;
   if (writing_) {
     try {
       flushFile(*this);
@@ -263,8 +393,9 @@ void TextFile::release() noexcept {
       // Nobody is left to tell; closeFile is the reporting way.
     }
   }
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  shadow_ = false;
   if (paths_ != nullptr) paths_->noteClosed(hostPath_);
   paths_ = nullptr;
   buffer_.clear();
@@ -274,6 +405,7 @@ void TextFile::release() noexcept {
 
 bool TextFile::fill() {
   if (position_ < filled_) return true;
+  if (shadow_) return false;  // the whole file was in the buffer
   // Small first, as most listings are; a file that fills it is read in
   // large chunks. The buffer keeps its size, so it is cleared only once.
   if (buffer_.empty()) {
@@ -356,6 +488,23 @@ void writeLine(TextFile& file, std::string_view text) {
 void flushFile(TextFile& file) {
   if (!file.isOpen()) throw Failure(notOpen("cannot write"));
   if (!file.writing_ || file.buffer_.empty()) return;
+  if (file.shadow_) {
+    // A replacement's lines wait for its commit; others go to the shadow.
+    if (!file.temporary_.empty()) return;
+    ShadowFiles& shadow = file.paths_->shadow();
+    ShadowFile* written = shadow.present(file.hostPath_);
+    if (written == nullptr) {
+      written = &shadow.create(file.hostPath_);
+      if (file.shadowBase_ > 0) written->bytes = hostBytes(file.hostPath_, file.shadowBase_);
+    } else if (file.truncateAt_ >= 0) {
+      written->bytes.resize(static_cast<std::size_t>(file.truncateAt_));
+    }
+    file.shadowBase_ = -1;
+    file.truncateAt_ = -1;
+    written->bytes += file.buffer_;
+    file.buffer_.clear();
+    return;
+  }
   std::string what = "cannot write " + file.dosPath_ + ": ";
   // Even a write that fails part-way may have changed the file.
   if (file.paths_ != nullptr) file.paths_->noteWritten(file.hostPath_);
@@ -394,9 +543,10 @@ void closeFile(TextFile& file) {
   } catch (const Failure&) {
     failure = std::current_exception();
   }
-  int result = ::close(file.fd_);
+  int result = file.fd_ >= 0 ? ::close(file.fd_) : 0;
   int error = errno;
   file.fd_ = -1;
+  file.shadow_ = false;
   if (file.paths_ != nullptr) file.paths_->noteClosed(file.hostPath_);
   file.paths_ = nullptr;
   file.buffer_.clear();
@@ -455,15 +605,22 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
   std::string what = "cannot delete " + std::string(dosPath) + ": ";
   fs::path host;
   try {
-    host = paths.findExisting(dosPath);
+    // A dry run also deletes the files it made, which the host lacks.
+    if (paths.writesNothing()) host = paths.findForCreating(dosPath);
+    if (host.empty() || paths.shadow().find(host) == nullptr) host = paths.findExisting(dosPath);
   } catch (const Failure& failure) {
     throw Failure(std::string("cannot delete ") + failure.what());
   }
   struct stat status;
-  if (::stat(host.c_str(), &status) != 0) throw Failure(what + reasonFor(errno));
+  if (int error = statAsRun(paths, host, status); error != 0) throw Failure(what + reasonFor(error));
   if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
   if (paths.isOpen(host)) throw Failure(what + "the file is open");
   if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
+  if (paths.writesNothing()) {
+    requireAccess(host.parent_path(), W_OK | X_OK, what);
+    paths.shadow().remove(host);
+    return;
+  }
   if (::unlink(host.c_str()) != 0) throw Failure(what + reasonFor(errno));
   paths.noteRemoved(host);
 }
@@ -478,31 +635,41 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   }
   fs::path target = host;
   struct stat status;
-  if (::stat(host.c_str(), &status) == 0) {
+  // A file that a dry run wrote is replaced where it was written.
+  bool shadowed = paths.writesNothing() && paths.shadow().find(host) != nullptr;
+  if (int error = statAsRun(paths, host, status); error == 0) {
     if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
     if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
     // A link stays a link: its target is the file that gets replaced.
     struct stat itself;
-    if (::lstat(host.c_str(), &itself) != 0 || S_ISLNK(itself.st_mode)) {
+    if (!shadowed && (::lstat(host.c_str(), &itself) != 0 || S_ISLNK(itself.st_mode))) {
       char* real = ::realpath(host.c_str(), nullptr);
       if (real == nullptr) throw Failure(what + reasonFor(errno));
       target = real;
       ::free(real);
     }
-  } else if (errno != ENOENT) {
-    throw Failure(what + reasonFor(errno));
+  } else if (error != ENOENT) {
+    throw Failure(what + reasonFor(error));
   }
   // The leading point makes the name invisible to DOS programs; the same
   // directory makes the rename a plain swap on one file system. The name is
   // the same every time, so a rewrite that was killed leaves nothing that
   // the next rewrite of the list does not clear away.
   std::string temporary = (target.parent_path() / ("." + target.filename().native() + ".ordeline")).native();
-  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) throw Failure(what + reasonFor(errno));
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw Failure(what + reasonFor(errno));
+  int fd = -1;
+  if (paths.writesNothing()) {
+    // The temporary file and the rename need the directory; the lines wait
+    // in the buffer for the commit, which puts them in the shadow.
+    requireAccess(target.parent_path(), W_OK | X_OK, what);
+  } else {
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) throw Failure(what + reasonFor(errno));
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw Failure(what + reasonFor(errno));
+  }
 
   TextFile file;
   file.fd_ = fd;
+  file.shadow_ = fd < 0;
   file.writing_ = true;
   file.paths_ = &paths;
   file.hostPath_ = host;
@@ -517,6 +684,15 @@ void commitReplacement(TextFile& file) {
   if (!file.isOpen()) throw Failure(notOpen("cannot write"));
   if (file.temporary_.empty()) {
     closeFile(file);
+    return;
+  }
+  if (file.shadow_) {
+    file.paths_->shadow().create(file.hostPath_).bytes = std::move(file.buffer_);
+    DosPaths* paths = std::exchange(file.paths_, nullptr);
+    paths->noteClosed(file.hostPath_);
+    file.shadow_ = false;
+    file.temporary_.clear();
+    file.buffer_.clear();
     return;
   }
   std::string what = "cannot write " + file.dosPath_ + ": ";
@@ -562,7 +738,8 @@ void commitReplacement(TextFile& file) {
 void discardReplacement(TextFile& file) noexcept {
   if (file.fd_ >= 0) ::close(std::exchange(file.fd_, -1));
   try {
-    if (!file.temporary_.empty()) {
+    // A dry run made no temporary file; one of that name is a killed run's.
+    if (!file.temporary_.empty() && !file.shadow_) {
       ::unlink(file.temporary_.c_str());
       if (file.paths_ != nullptr) file.paths_->noteRemoved(file.temporary_);
     }
@@ -571,8 +748,18 @@ void discardReplacement(TextFile& file) noexcept {
     // Only the cache's bookkeeping can throw (allocation); the file is gone.
   }
   file.paths_ = nullptr;
+  file.shadow_ = false;
   file.temporary_.clear();
   file.buffer_.clear();
+}
+
+std::optional<std::string> writtenInDryRun(DosPaths& paths, std::string_view dosPath) {
+  if (!paths.writesNothing()) return std::nullopt;
+  try {
+    if (const ShadowFile* written = paths.shadow().present(paths.findForCreating(dosPath))) return written->bytes;
+  } catch (const Failure&) {
+  }
+  return std::nullopt;
 }
 
 RecordFile openRecords(DosPaths& paths, std::string_view dosPath) {

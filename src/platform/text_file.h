@@ -4,9 +4,16 @@
 // CR or a lone LF ends a line, NUL dropped, Ctrl-Z ends the file) and
 // written ending in CR LF, with no Ctrl-Z. An open file keeps a pointer to
 // its DosPaths, which must outlive it.
+//
+// Every change that the program makes to the host's files goes through the
+// functions below. When the DosPaths writes nothing (a dry run), each checks
+// what the change would meet and is refused as a real one would be, but
+// changes nothing: what it would write goes to the DosPaths' shadow, which
+// later reads of the same file see.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +30,7 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();  // closes without reporting; closeFile reports
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_ >= 0 || shadow_; }
   const std::filesystem::path& hostPath() const { return hostPath_; }
 
  private:
@@ -41,6 +48,11 @@ class TextFile {
   void release() noexcept;
 
   int fd_ = -1;
+  // A dry run's file: read from or written to the shadow, not the host.
+  bool shadow_ = false;
+  // Appending in a dry run to a file only the host holds: how many of its
+  // bytes the shadow copy starts with, taken at the first write.
+  std::int64_t shadowBase_ = -1;
   bool writing_ = false;
   bool ended_ = false;  // a Ctrl-Z or the physical end was reached
   DosPaths* paths_ = nullptr;
@@ -105,6 +117,10 @@ void commitReplacement(TextFile& file);
 // Removes the temporary file; the old file stays as it was. Does nothing to
 // a closed file.
 void discardReplacement(TextFile& file) noexcept;
+
+// In a dry run, the bytes that the run has written to the file in place of
+// the host's; nullopt otherwise.
+std::optional<std::string> writtenInDryRun(DosPaths& paths, std::string_view dosPath);
 
 // Byte-addressed reading (the forum data file). A read that reaches past
 // the end delivers what exists, fills the rest with zero bytes and sets the

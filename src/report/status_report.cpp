@@ -1,5 +1,7 @@
 #include "report/status_report.h"
 
+#include <optional>
+
 #include "platform/failure.h"
 #include "platform/text.h"
 
@@ -73,6 +75,18 @@ void reportMissingAreaList(StatusReport& report, std::string_view path) {
   writeLine(file, "");
   writeLine(file, " CAN'T FIND " + trim(path));
   closeFile(file);
+}
+
+void showDryRunReport(StatusReport& report, Console& console) {
+  std::optional<std::string> bytes = writtenInDryRun(*report.paths, report.fileName);
+  if (!bytes) return;
+  // Every line the report holds ends in CR LF; a lone CR inside one stays.
+  std::string_view rest = *bytes;
+  while (!rest.empty()) {
+    std::size_t end = rest.find("\r\n");
+    showLine(console, rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+  }
 }
 
 void showAreaRow(Console& console, std::string_view listPath, std::string_view directory) {

@@ -34,6 +34,10 @@ void closeAreaSection(StatusReport& report);
 // The empty line and " CAN'T FIND " + the trimmed path. Throws Failure.
 void reportMissingAreaList(StatusReport& report, std::string_view path);
 
+// A dry run's report, as the run wrote it to the shadow, shown as console
+// lines.
+void showDryRunReport(StatusReport& report, Console& console);
+
 // The area's console row.
 void showAreaRow(Console& console, std::string_view listPath, std::string_view directory);
 

@@ -2,7 +2,35 @@
 
 #include "platform/text.h"
 
+#ifndef ORDELINE_VERSION
+#error "ORDELINE_VERSION must name the program's version"
+#endif
+
 namespace ordeline {
+
+HostOptions splitOptions(const std::vector<std::string>& arguments) {
+  HostOptions options;
+  bool ended = false;
+  for (const std::string& argument : arguments) {
+    // Matched as written: "--HELP" and "-H" are no options of these.
+    if (ended || !(argument.starts_with("--") || argument == "-h" || argument == "-n")) {
+      options.arguments.push_back(argument);
+    } else if (argument == "--") {
+      ended = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
+    } else if (argument == "--dry-run" || argument == "-n") {
+      options.dryRun = true;
+    } else if (options.unknown.empty()) {
+      options.unknown = argument;
+    }
+  }
+  return options;
+}
+
+std::string versionLine() { return std::string("ordeline ") + ORDELINE_VERSION; }
 
 std::string commandTail(const std::vector<std::string>& arguments) {
   std::string tail;
@@ -56,6 +84,19 @@ const std::vector<std::string>& helpText() {
       "  also change any files marked OFFLINE if the file actually does exist.",
       "  The A switch will add any files that exist in the associated subirectory",
       "  to the list file if they do not appear in the list file.",
+  };
+  return lines;
+}
+
+const std::vector<std::string>& optionsHelpText() {
+  static const std::vector<std::string> lines = {
+      "",
+      "Options, anywhere among the arguments:",
+      "  -n, --dry-run  Do the whole run but write nothing: show the status report",
+      "                 that the run would write, and leave every file as it is",
+      "  -h, --help     Show this text",
+      "      --version  Show the program's version",
+      "  --             End the options: what follows is passed on as it stands",
   };
   return lines;
 }

@@ -19,6 +19,22 @@ struct CommandLine {
   RunOptions options;
 };
 
+// The options of the host's own kind, taken out of the arguments before the
+// rest are joined into the DOS command tail: every argument that begins
+// with "--", and "-h" and "-n", until a bare "--" ends them.
+struct HostOptions {
+  bool help = false;     // --help, -h
+  bool version = false;  // --version
+  bool dryRun = false;   // --dry-run, -n
+  std::string unknown;   // the first other option, as written; empty when none
+  std::vector<std::string> arguments;  // the others, in their order
+};
+
+HostOptions splitOptions(const std::vector<std::string>& arguments);
+
+// "ordeline " and the program's version.
+std::string versionLine();
+
 // The DOS command tail that the host's argument list stands for.
 std::string commandTail(const std::vector<std::string>& arguments);
 
@@ -28,5 +44,7 @@ CommandLine readCommandLine(std::string_view commandTail);
 
 // The fifteen lines of the help text.
 const std::vector<std::string>& helpText();
+// The lines that --help shows after them, about the host's options.
+const std::vector<std::string>& optionsHelpText();
 
 }  // namespace ordeline

@@ -73,20 +73,41 @@ bool forumFileOpens(RunContext& context) {
 }
 
 int runChecked(const std::vector<std::string>& arguments, Host& host) {
-  CommandLine line = readCommandLine(commandTail(arguments));
+  HostOptions hostOptions = splitOptions(arguments);
+  if (hostOptions.help) {
+    for (const std::string& text : helpText()) showLine(host.console, text);
+    for (const std::string& text : optionsHelpText()) showLine(host.console, text);
+    return 0;
+  }
+  if (hostOptions.version) {
+    showLine(host.console, versionLine());
+    return 0;
+  }
+  if (!hostOptions.unknown.empty()) {
+    *host.errors << "ordeline: unknown option " << hostOptions.unknown << " (see ordeline --help)\n";
+    host.errors->flush();
+    return 255;
+  }
+  CommandLine line = readCommandLine(commandTail(hostOptions.arguments));
   if (line.showHelp) {
     for (const std::string& text : helpText()) showLine(host.console, text);
     return 0;
   }
 
   Settings settings = loadSettings(host.currentDir, host.settingsVariable, host.localeCountry);
+  // A dry run is the same run, but its files stay in memory and its console
+  // shows only the status report, at the end.
+  bool dryRun = hostOptions.dryRun;
   RunContext context{settings.site,  settings.country, line.options, line.forumFileName,
-                     DosPaths(settings.drives, host.currentDir), host.clock, host.console};
+                     DosPaths(settings.drives, host.currentDir), host.clock, dryRun ? Console{} : host.console};
+  if (dryRun) context.paths.writeNothing();
 
   if (!forumFileOpens(context)) {
-    showLine(context.console, context.forumFileName + " does not exist");
+    showLine(host.console, context.forumFileName + " does not exist");
     return 0;
   }
+  // The board's lock is taken here, by a dry run as by a real one: from
+  // here on both go the same way.
   if (!context.options.quiet) showBanner(context);
   loadForumTable(context.forums, context.paths, context.forumFileName);
   context.report = makeStatusReport(context.paths, context.site.reportDir);
@@ -96,7 +117,11 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   maintainUploadLists(context);
   maintainAreaLists(context);
   closeNewFiles(context.newFiles);
-  if (!context.options.quiet) showClosingLines(context);
+  if (dryRun) {
+    showDryRunReport(context.report, host.console);
+  } else if (!context.options.quiet) {
+    showClosingLines(context);
+  }
   return 0;
 }
 

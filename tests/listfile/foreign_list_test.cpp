@@ -176,7 +176,7 @@ TEST(ForeignList, RunsKeepEveryEntryWholeAndSettleAfterTheFirst) {
   std::string added = board.read("FILES/AREA/files.bbs");
   std::map<std::string, std::vector<std::string>> withAdded = entriesOf(added, count);
   EXPECT_EQ(count, static_cast<int>(entries.size() + unlisted.size()));
-  for (const std::string& name : {"NEW1.ZIP", "NEW2.ZIP", "NEW3.LZH"}) EXPECT_EQ(withAdded.count(name), 1u) << name;
+  for (const char* name : {"NEW1.ZIP", "NEW2.ZIP", "NEW3.LZH"}) EXPECT_EQ(withAdded.count(name), 1u) << name;
   EXPECT_EQ(withAdded.count("FILES.BBS"), 0u);
   EXPECT_EQ(board.read("ORDELINE.TXT").find("is not in listing"), std::string::npos);
   // A third /A run: only the date line changes.
@@ -189,7 +189,9 @@ TEST(ForeignList, RunsKeepEveryEntryWholeAndSettleAfterTheFirst) {
   for (const ForeignEntry& e : entries) {
     SCOPED_TRACE(e.name);
     EXPECT_EQ(afterDelete.count(upperAscii(e.name)), e.present ? 1u : 0u);
-    if (e.present) EXPECT_EQ(afterDelete[upperAscii(e.name)], e.pieces);
+    if (e.present) {
+      EXPECT_EQ(afterDelete[upperAscii(e.name)], e.pieces);
+    }
   }
   EXPECT_EQ(count, static_cast<int>(entries.size()) - missing + 3);
 }

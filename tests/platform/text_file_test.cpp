@@ -488,5 +488,99 @@ TEST_F(TextFileTest, RecordReadsFillShortReadsWithZerosAndSetTheEnd) {
   EXPECT_THROW(openRecords(paths, "MISSING.DAT"), Failure);
 }
 
+// What a dry run's file layer leaves of the folder: names, bytes, modes and
+// modification times, the folder's own too.
+std::string folderFacts(const fs::path& folder) {
+  std::vector<std::string> facts;
+  auto add = [&](const fs::path& path) {
+    struct stat status;
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    std::string fact = path.string() + " " + std::to_string(status.st_mode) + " " +
+                       std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+    if (S_ISREG(status.st_mode)) fact += " " + readBytes(path);
+    facts.push_back(fact);
+  };
+  add(folder);
+  for (const auto& item : fs::recursive_directory_iterator(folder)) add(item.path());
+  std::sort(facts.begin(), facts.end());
+  std::string all;
+  for (const std::string& fact : facts) all += fact + "\n";
+  return all;
+}
+
+Lines linesOf(DosPaths& paths, const char* dosPath) {
+  TextFile file = openForReading(paths, dosPath);
+  Lines lines;
+  while (!atEnd(file)) lines.push_back(readLine(file));
+  closeFile(file);
+  return lines;
+}
+
+TEST_F(TextFileTest, DryRunChangesNothingAndReadsBackWhatItWrote) {
+  writeBytes(temp / "OLD.TXT", "old\r\n\x1A");
+  writeBytes(temp / "LIST.TXT", "a\r\n");
+  writeBytes(temp / ".LIST.TXT.ordeline", "a killed rewrite's leftover");
+  writeBytes(temp / "RO.TXT", "keep\r\n");
+  fs::permissions(temp / "RO.TXT", fs::perms::owner_read);
+  fs::create_directory(temp / "SUB");
+  std::string before = folderFacts(temp.path());
+  paths.writeNothing();
+
+  TextFile created = openForWriting(paths, "C:\\SUB\\NEW.TXT");
+  writeLine(created, "one");
+  closeFile(created);
+  EXPECT_EQ(linesOf(paths, "C:\\SUB\\NEW.TXT"), Lines({"one"}));
+  EXPECT_EQ(writtenInDryRun(paths, "C:\\SUB\\NEW.TXT"), "one\r\n");
+
+  // Appending starts at the end-of-file mark, as on the host.
+  TextFile appended = openForAppending(paths, "C:\\OLD.TXT");
+  writeLine(appended, "two");
+  closeFile(appended);
+  EXPECT_EQ(linesOf(paths, "C:\\OLD.TXT"), Lines({"old", "two"}));
+  TextFile untouched = openForAppending(paths, "C:\\MISSING.TXT");  // created empty
+  closeFile(untouched);
+  EXPECT_EQ(linesOf(paths, "C:\\MISSING.TXT"), Lines());
+
+  deleteFile(paths, "C:\\OLD.TXT");
+  EXPECT_THROW(openForReading(paths, "C:\\OLD.TXT"), Failure);
+  EXPECT_THROW(deleteFile(paths, "C:\\OLD.TXT"), Failure);
+  deleteFile(paths, "C:\\MISSING.TXT");
+  EXPECT_THROW(openForReading(paths, "C:\\MISSING.TXT"), Failure);
+
+  TextFile replaced = openReplacement(paths, "C:\\LIST.TXT");
+  writeLine(replaced, "b");
+  commitReplacement(replaced);
+  TextFile abandoned = openReplacement(paths, "C:\\LIST.TXT");
+  writeLine(abandoned, "c");
+  discardReplacement(abandoned);
+  EXPECT_EQ(linesOf(paths, "C:\\LIST.TXT"), Lines({"b"}));
+
+  // What a real run would be refused, a dry run is refused too.
+  EXPECT_THROW(openForWriting(paths, "C:\\RO.TXT"), Failure);
+  EXPECT_THROW(openForAppending(paths, "C:\\RO.TXT"), Failure);
+  EXPECT_THROW(openReplacement(paths, "C:\\RO.TXT"), Failure);
+  EXPECT_THROW(deleteFile(paths, "C:\\RO.TXT"), Failure);
+  EXPECT_THROW(openForWriting(paths, "C:\\NODIR\\X.TXT"), Failure);
+  EXPECT_THROW(openForAppending(paths, "C:\\SUB"), Failure);
+  EXPECT_THROW(deleteFile(paths, "C:\\NONE.TXT"), Failure);
+  TextFile open = openForWriting(paths, "C:\\SUB\\NEW.TXT");
+  EXPECT_THROW(deleteFile(paths, "C:\\SUB\\NEW.TXT"), Failure);
+  closeFile(open);
+
+  EXPECT_EQ(folderFacts(temp.path()), before);
+}
+
+TEST_F(TextFileTest, DryRunIsRefusedWhereTheHostWouldRefuse) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  fs::create_directory(temp / "LOCKED");
+  writeBytes(temp / "LOCKED" / "IN.TXT", "x\r\n");
+  fs::permissions(temp / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
+  paths.writeNothing();
+  EXPECT_THROW(openForWriting(paths, "C:\\LOCKED\\NEW.TXT"), Failure);
+  EXPECT_THROW(deleteFile(paths, "C:\\LOCKED\\IN.TXT"), Failure);
+  EXPECT_THROW(openReplacement(paths, "C:\\LOCKED\\IN.TXT"), Failure);
+  fs::permissions(temp / "LOCKED", fs::perms::owner_all);
+}
+
 }  // namespace
 }  // namespace ordeline

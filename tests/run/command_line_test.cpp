@@ -48,6 +48,43 @@ TEST(CommandLine, SwitchesAndFileName) {
   }
 }
 
+TEST(CommandLine, HostOptionsAreTakenOutOfTheArguments) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    Words arguments;
+    bool help, version, dryRun;
+    std::string unknown;
+    Words rest;
+  } cases[] = {
+      {{"FORUMS.DAT", "/D"}, false, false, false, "", {"FORUMS.DAT", "/D"}},
+      {{"-n", "FORUMS.DAT", "/A"}, false, false, true, "", {"FORUMS.DAT", "/A"}},
+      {{"FORUMS.DAT", "--dry-run", "/Q"}, false, false, true, "", {"FORUMS.DAT", "/Q"}},
+      {{"FORUMS.DAT", "-h"}, true, false, false, "", {"FORUMS.DAT"}},
+      {{"--help", "--version", "--bogus"}, true, true, false, "--bogus", {}},
+      // Only as written in lower case; single-dash words other than -h and
+      // -n are the DOS command line's.
+      {{"--HELP", "-H", "-N", "-hn"}, false, false, false, "--HELP", {"-H", "-N", "-hn"}},
+      {{"--dry-run=yes", "--x"}, false, false, false, "--dry-run=yes", {}},
+      // A bare -- ends the options and is dropped; what follows stays whole.
+      {{"-n", "--", "--help", "-n", "/?", "--"}, false, false, true, "", {"--help", "-n", "/?", "--"}},
+      {{"--", "--"}, false, false, false, "", {"--"}},
+      {{"", "-", "/-n"}, false, false, false, "", {"", "-", "/-n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(commandTail(c.arguments));
+    HostOptions options = splitOptions(c.arguments);
+    EXPECT_EQ(options.help, c.help);
+    EXPECT_EQ(options.version, c.version);
+    EXPECT_EQ(options.dryRun, c.dryRun);
+    EXPECT_EQ(options.unknown, c.unknown);
+    EXPECT_EQ(options.arguments, c.rest);
+  }
+}
+
+TEST(CommandLine, VersionLineCarriesTheProjectVersion) {
+  EXPECT_EQ(versionLine(), std::string("ordeline ") + ORDELINE_VERSION);
+}
+
 TEST(CommandLine, HelpTextHasItsFifteenLines) {
   const std::vector<std::string>& lines = helpText();
   ASSERT_EQ(lines.size(), 15u);

@@ -13,6 +13,7 @@ namespace ordeline {
 namespace {
 
 using testing::consoleLines;
+using testing::execProgram;
 using testing::readBytes;
 using testing::RunSetup;
 using testing::runProgram;
@@ -174,6 +175,85 @@ TEST(Program, NamesAMissingForumFile) {
   auto [status, output] = runBuiltProgram(dir.path(), "nofile.dat /q");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output, "NOFILE.DAT does not exist\n");
+}
+
+// A board folder whose settings file is broken: whatever reads it fails.
+class ProgramOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeBytes(dir / "FORUMS.DAT", "");
+    writeBytes(dir / "ORDELINE.CFG", "nonsense\n");
+  }
+  TempDir dir;
+};
+
+TEST_F(ProgramOptions, HelpShowsTheHelpTextAndTheOptionsWithoutReadingTheSettings) {
+  std::string expected = help() + consoleLines(optionsHelpText());
+  for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"FORUMS.DAT", "/D", "--help"}, {"--bogus", "-n", "-h"}, {"--version", "--help"}}) {
+    SCOPED_TRACE(commandTail(arguments));
+    testing::RunResult result = execProgram(dir.path(), arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "");
+  }
+  testing::RunResult result = execProgram(dir.path(), {"--help"});
+  for (const char* option : {"--dry-run", "--version", "--help", "-h", "-n"}) {
+    EXPECT_NE(result.out.find(option, help().size()), std::string::npos) << option;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
+}
+
+TEST_F(ProgramOptions, VersionShowsTheProjectVersion) {
+  for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+           {"--version"}, {"FORUMS.DAT", "/Q", "--version"}, {"--dry-run", "--version", "--bogus"}}) {
+    SCOPED_TRACE(commandTail(arguments));
+    testing::RunResult result = execProgram(dir.path(), arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "ordeline " ORDELINE_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
+}
+
+TEST(Program, AnUnknownOptionEndsTheRunWithOneLineOnStandardError) {
+  TempDir dir;
+  writeBytes(dir / "FORUMS.DAT", "");
+  for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"FORUMS.DAT", "--HELP"}, {"FORUMS.DAT", "--dry-run=yes"}, {"-n", "FORUMS.DAT", "--Version"}}) {
+    SCOPED_TRACE(commandTail(arguments));
+    testing::RunResult result = execProgram(dir.path(), arguments);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.out, "");
+    ASSERT_FALSE(result.err.empty());
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;  // one line
+    EXPECT_NE(result.err.find(" " + arguments.back() + " "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
+  }
+}
+
+TEST(Program, DoubleDashPassesWhatFollowsToTheCommandTail) {
+  TempDir dir;
+  writeBytes(dir / "FORUMS.DAT", "");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {{"--", "--x"}, "--X does not exist\n"},
+      {{"--", "--help"}, "--HELP does not exist\n"},
+      {{"--", "-n", "/Q"}, "-N does not exist\n"},
+      {{"FORUMS.DAT", "--", "/?"}, help()},  // the DOS help text only
+      {{"-H"}, "-H does not exist\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(commandTail(c.arguments));
+    testing::RunResult result = execProgram(dir.path(), c.arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
 }
 
 }  // namespace

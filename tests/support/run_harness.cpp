@@ -1,11 +1,75 @@
 #include "support/run_harness.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/console.h"
 #include "run/run.h"
 
+extern char** environ;
+
 namespace ordeline::testing {
+
+namespace {
+
+std::string readAll(std::FILE* file) {
+  std::string bytes;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+  std::fclose(file);
+  return bytes;
+}
+
+bool isLocaleVariable(const char* variable) {
+  return std::strncmp(variable, "LC_", 3) == 0 || std::strncmp(variable, "LANG=", 5) == 0 ||
+         std::strncmp(variable, "LANGUAGE=", 9) == 0;
+}
+
+}  // namespace
+
+RunResult execProgram(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+                      const std::string& locale) {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "ORDELINE_CFG=", 13) != 0 && !isLocaleVariable(*variable)) {
+      environment.emplace_back(*variable);
+    }
+  }
+  environment.push_back("LC_ALL=" + locale);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::string program = ORDELINE_PROGRAM;
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::string where = dir.string();
+
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  if (out == nullptr || err == nullptr) throw std::runtime_error("no temporary file for the program's output");
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(where.c_str()) != 0 || ::dup2(fileno(out), 1) < 0 || ::dup2(fileno(err), 2) < 0) ::_exit(126);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) throw std::runtime_error("cannot run " + program);
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readAll(out);
+  result.err = readAll(err);
+  return result;
+}
 
 RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& arguments) {
   return runProgram(setup, arguments, fixedClock(setup.now));

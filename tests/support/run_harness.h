@@ -30,6 +30,13 @@ RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& argu
 // The same at a clock of the test's own (setup.now is not used).
 RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& arguments, Clock clock);
 
+// The built program (ORDELINE_PROGRAM) as a sysop runs it: in `dir`,
+// without a shell, with the settings file of `dir` whatever the caller's
+// ORDELINE_CFG says, and in the locale `locale` (in "C" the console shows
+// code page 437 bytes as they are).
+RunResult execProgram(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+                      const std::string& locale = "C");
+
 // The console text that a list of lines makes (each ended by LF).
 std::string consoleLines(const std::vector<std::string>& lines);
 

@@ -1,0 +1,137 @@
+// --dry-run over a board on which the run marks, restores, deletes and adds:
+// it shows the report that the same run writes, and leaves every file of
+// the board as it was.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <locale.h>
+
+#include <map>
+
+#include "platform/code_page.h"
+#include "run/command_line.h"
+#include "support/list_fixtures.h"
+
+namespace ordeline {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+// Everything of a folder that a change could touch: for the folder and each
+// entry below it, its kind and permission bits, size and modification time
+// to the nanosecond, and its bytes (a link's target).
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  auto add = [&](const fs::path& path) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path.string());
+    std::string facts = std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
+                        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+    if (S_ISREG(status.st_mode)) facts += " " + readBytes(path);
+    if (S_ISLNK(status.st_mode)) facts += " -> " + fs::read_symlink(path).string();
+    entries[path.lexically_relative(root).string()] = facts;
+  };
+  add(root);
+  for (const auto& item : fs::recursive_directory_iterator(root)) add(item.path());
+  return entries;
+}
+
+// The board: an uploads list with an entry whose file is gone, an off-line
+// one whose file is back and an unlisted file; an uploads list that does not
+// exist yet; an area list naming a read-only list and one in a missing
+// folder; an area list that does not exist (created and deleted again) and
+// one in a missing folder. Old report files, a stale _1.2 and a killed
+// rewrite's leftover stand beside them.
+void buildBoard(Board& board) {
+  board.forums({forumRecord("Uploads", "", "UP", "UP.LST"), forumRecord("Fresh", "", "FRESH", "FRESH.LST"),
+                forumRecord("Areas", "AREAS.ARE", "", ""), forumRecord("Empty", "EMPTY.ARE", "", ""),
+                forumRecord("Lost", "NOWHERE\\LOST.ARE", "", "")});
+  board.file("UP.LST", fileLines({"\xC4\xC4 an old header \xC4\xC4", entry("KEPT.ZIP", "3", "01-02-95", "stays as it is"),
+                                  entry("GONE.ZIP", "1234", "01-02-95", "its file is gone"),
+                                  "                                 | and a continuation line",
+                                  offlineEntry("BACK.ZIP", "01-02-95", "its file is back")}));
+  board.file("UP/KEPT.ZIP", "abc");
+  board.file("UP/BACK.ZIP", "12345");
+  board.file("UP/NEWONE.ZIP", "1234567");
+  board.file("FRESH/FIRST.ZIP", "1");
+  board.file("AREAS.ARE", fileLines({"FILES.LST,Files,FILES", "NODIR\\X.LST,Nothing,FILES"}));
+  board.file("FILES.LST", fileLines({entry("DOC.TXT", "2", "03-01-95", "read-only list")}));
+  board.file("FILES/DOC.TXT", "xy");
+  board.file("FILES/EXTRA.TXT", "x");
+  fs::permissions(board.path("FILES.LST"), fs::perms::owner_read | fs::perms::group_read);
+  board.file("ORDELINE.TXT", "an old report\r\n");
+  board.file("NEWFILES.DAT", "an old new-files list\r\n");
+  board.file("_1.2", "a stale listing\r\n");
+  board.file(".UP.LST.ordeline", "a killed rewrite's leftover\r\n");
+  for (const auto& item : fs::recursive_directory_iterator(board.dir.path())) {
+    if (item.is_regular_file()) setModified(item.path(), 1995, 3, 20);
+  }
+}
+
+// File text as console text, its header's run time put aside.
+std::string timeless(std::string text, bool fromFile) {
+  if (fromFile) {
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.replace(at, 2, "\n");
+  }
+  std::string mark = "last run at ";
+  std::size_t at = text.find(mark);
+  if (at != std::string::npos) text.replace(at + mark.size(), text.find('\n', at) - at - mark.size(), "(time)");
+  return text;
+}
+
+TEST(DryRun, ShowsTheReportOfTheRunAndLeavesTheBoardAsItWas) {
+  struct Case {
+    std::vector<std::string> switches;  // of the real run
+    std::vector<std::string> dryRun;    // the same with the option, somewhere
+    std::vector<std::string> notes;     // of UP.LST, which the report must hold
+  } cases[] = {
+      {{"FORUMS.DAT", "/A"}, {"-n", "FORUMS.DAT", "/A"},
+       {"GONE.ZIP marked as \xAEOFFLINE\xAF", "NEWONE.ZIP was added to listing"}},
+      {{"FORUMS.DAT", "/D", "/A", "/Q"}, {"FORUMS.DAT", "/D", "--dry-run", "/A", "/Q"},
+       {"GONE.ZIP was deleted from list", "NEWONE.ZIP was added to listing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(commandTail(c.dryRun));
+    Board board;
+    buildBoard(board);
+    auto before = tree(board.dir.path());
+
+    RunResult dry = execProgram(board.dir.path(), c.dryRun);
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dry.err, "");
+    EXPECT_EQ(tree(board.dir.path()), before);
+
+    RunResult real = execProgram(board.dir.path(), c.switches);
+    ASSERT_EQ(real.status, 0) << real.err;
+    std::string report = board.read("ORDELINE.TXT");
+    EXPECT_EQ(timeless(dry.out, false), timeless(report, true));
+
+    // The real run did what the dry run shows.
+    for (const std::string& text : c.notes) EXPECT_NE(report.find(note(text) + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(report.find(" CAN'T FIND NOWHERE\\LOST.ARE\r\n"), std::string::npos);
+    EXPECT_NE(board.read("UP.LST").find(entry("BACK.ZIP", "5", "03-20-95", "its file is back")), std::string::npos);
+    EXPECT_TRUE(board.exists("FRESH.LST"));
+    EXPECT_FALSE(board.exists("EMPTY.ARE"));
+    EXPECT_FALSE(board.exists("_1.2"));
+    EXPECT_NE(tree(board.dir.path()), before);
+  }
+}
+
+TEST(DryRun, ConsoleRulesApplyToTheReport) {
+  locale_t utf8Locale = ::newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+  if (utf8Locale == nullptr) GTEST_SKIP() << "no UTF-8 locale installed";
+  ::freelocale(utf8Locale);
+  Board board;
+  buildBoard(board);
+  RunResult raw = execProgram(board.dir.path(), {"FORUMS.DAT", "--dry-run"});
+  RunResult utf8 = execProgram(board.dir.path(), {"FORUMS.DAT", "--dry-run"}, "C.UTF-8");
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  ASSERT_NE(raw.out.find('\xC4'), std::string::npos);
+  EXPECT_EQ(timeless(utf8.out, false), cp437ToUtf8(timeless(raw.out, false)));
+}
+
+}  // namespace
+}  // namespace ordeline
