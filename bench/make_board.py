@@ -1,12 +1,25 @@
 #!/usr/bin/env python3
-"""Builds a benchmark board: the largest the program allows, at a scale.
+"""Builds a benchmark board of one of three shapes, at a scale.
 
-    make_board.py SCALE OUTPUT_DIR [--seed N]
+    make_board.py SCALE OUTPUT_DIR [--shape full|restore|long] [--entries N] [--seed N]
 
-Scale 1 is 50 forums (the most a forum data file can load), each with an
-uploads list and an area list file of 7 more areas: 400 list files of 480 to
-495 entries each. Scale 0.25 is a quarter of the list files (25 forums of 4
-lists) with the same list sizes; other scales follow the same rule.
+full     (the default) the largest board that the program allows with the
+         standard entry limit: 50 forums (the most a forum data file can
+         load), each with an uploads list and an area list file of 7 more
+         areas: 400 list files of 480 to 495 entries each.
+restore  the night after a CD-ROM was out: 50 forums of 7 list files, 350
+         in all, of 435 to 445 entries each (about 154,000 files), about 4 %
+         of all entries marked off-line while their files are back, so that
+         the run restores them.
+long     one forum whose uploads list holds 50,000 entries, all files
+         present; its settings file raises the entry limit (EntryLimit =
+         100000). --entries N gives the list N entries instead (whatever the
+         scale): the board to compare memory with.
+
+Scale 0.25 is a quarter of the list files (for full: 25 forums of 4 lists;
+for restore: 88 lists in 25 forums) with the same list sizes, and for long
+a list of a quarter of the entries (12,500); other scales follow the same
+rule.
 
 OUTPUT_DIR receives:
 
@@ -18,10 +31,15 @@ OUTPUT_DIR receives:
                  paths below board/ are relative to the board's home
     board.json   the counts: forums, lists, entries, files, ...
 
-In each list: about 3% of the entries name a missing file, 1% are marked
-off-line while their file is back, 1% are off-line and still missing, a
-third carry continuation lines, a few are dated within the last 30 days,
-and every directory holds 5 to 10 files that its list does not name.
+In each list of the full board about 3 % of the entries name a missing
+file, 1 % are marked off-line while their file is back, 1 % are off-line
+and still missing; on the restore board 1 %, 4 % and 0.5 %; the long list
+names no missing file. On every board a third of the entries carry
+continuation lines, a few are dated within the last 30 days, and every
+directory holds 5 to 10 files that its list does not name. board.json also
+gives `text_bytes`, the bytes of all entries' texts as the program holds
+them (the entry line, and a separator byte and the text of each
+continuation line).
 """
 
 import argparse
@@ -33,7 +51,6 @@ import random
 import sys
 
 FORUM_LIMIT = 50
-LISTS_PER_FORUM = 8  # at scale 1: the uploads list and 7 areas
 RECORD_SIZE = 273
 FIELDS = ((0, 20), (145, 31), (209, 31), (241, 31))
 
@@ -46,11 +63,35 @@ WORDS = ("utility archive shareware game disk tool text viewer editor terminal "
 OFFLINE = b" \xaeOFFLINE\xaf"  # columns 13 to 22 of an off-line entry
 
 
-def forum_layout(scale):
-    """(forums, lists per forum) for a scale; 400 * scale lists in all."""
-    forums = max(1, min(FORUM_LIMIT, round(FORUM_LIMIT * math.sqrt(scale))))
-    per_forum = max(1, round(LISTS_PER_FORUM * FORUM_LIMIT * scale / forums))
-    return forums, per_forum
+class Shape:
+    """What a board looks like at scale 1."""
+
+    def __init__(self, lists, entries, missing, offline_missing, back, forums=FORUM_LIMIT, limit=None):
+        self.lists = lists  # list files, an uploads list per forum and the rest in area list files
+        self.entries = entries  # (least, most) entries per list
+        # Shares of the entries: a plain missing file, off-line and still
+        # missing, off-line while the file is back.
+        self.missing, self.offline_missing, self.back = missing, offline_missing, back
+        self.forums = forums
+        self.limit = limit  # EntryLimit in the settings file, None for the standard one
+
+
+SHAPES = {
+    "full": Shape(lists=400, entries=(480, 495), missing=0.03, offline_missing=0.01, back=0.01),
+    "restore": Shape(lists=350, entries=(435, 445), missing=0.01, offline_missing=0.005, back=0.04),
+    "long": Shape(lists=1, entries=(50_000, 50_000), missing=0, offline_missing=0, back=0, forums=1,
+                  limit=100_000),
+}
+
+
+def forum_layout(shape, scale):
+    """The number of list files of each forum for a scale: shape.lists * scale
+    lists in all (the long shape keeps its one list and scales its size)."""
+    if shape.lists == 1:
+        return [1]
+    forums = max(1, min(shape.forums, round(shape.forums * math.sqrt(scale))))
+    lists = max(forums, round(shape.lists * scale))
+    return [lists // forums + (1 if f < lists % forums else 0) for f in range(forums)]
 
 
 def box_header(rng, title):
@@ -74,12 +115,14 @@ def box_header(rng, title):
 
 
 def unique_names(rng, count):
-    names = set()
+    # A dict keeps the order of drawing (a set's order would change with
+    # the interpreter's string hashing), so a seed gives the same board.
+    names = {}
     alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
     while len(names) < count:
         base = rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + "".join(
             rng.choice(alphabet) for _ in range(rng.randint(2, 7)))
-        names.add(base + "." + rng.choice(EXTENSIONS))
+        names[base + "." + rng.choice(EXTENSIONS)] = None
     return list(names)
 
 
@@ -97,10 +140,9 @@ def make_file(path, size, when):
     os.utime(path, (stamp, stamp))
 
 
-def make_area(rng, list_path, directory, title, today, totals):
-    """Writes one list file and fills its directory."""
+def make_area(rng, shape, count, list_path, directory, title, today, totals):
+    """Writes one list file of `count` entries and fills its directory."""
     os.makedirs(directory, exist_ok=True)
-    count = rng.randint(480, 495)
     unlisted = rng.randint(5, 10)
     names = unique_names(rng, count + unlisted)
     lines = box_header(rng, title)
@@ -116,8 +158,12 @@ def make_area(rng, list_path, directory, title, today, totals):
             totals["unlisted"] += 1
             continue
         kind = rng.random()
-        missing = kind < 0.04  # 3% plain missing, 1% off-line and still missing
-        marked = kind >= 0.03 and kind < 0.05  # off-line: 0.03-0.04 missing, 0.04-0.05 back
+        # [0, a) plain missing, [a, b) off-line and still missing, [b, c) off-line and back
+        a = shape.missing
+        b = a + shape.offline_missing
+        c = b + shape.back
+        missing = kind < b
+        marked = a <= kind < c
         if not missing:
             make_file(os.path.join(directory, name), size, when)
             totals["files"] += 1
@@ -128,11 +174,14 @@ def make_area(rng, list_path, directory, title, today, totals):
         middle = OFFLINE if marked else b" " + str(size).rjust(8).encode("ascii") + b" "
         text = description(rng, 3, 8).encode("ascii")
         lines.append(name.ljust(12).encode("ascii") + middle + date + b"  " + text)
+        totals["text_bytes"] += len(lines[-1])
         if rng.random() < 0.33:
             for _ in range(rng.randint(1, 3)):
                 lead = b" " * 33 if rng.random() < 0.7 else b"   | "
-                lines.append(lead + description(rng, 4, 9).encode("ascii"))
+                more = description(rng, 4, 9).encode("ascii")
+                lines.append(lead + more)
                 totals["continuations"] += 1
+                totals["text_bytes"] += 1 + len(more)  # held as 0x01 and the text
     with open(list_path, "wb") as out:
         out.write(b"".join(line + b"\r\n" for line in lines))
 
@@ -151,10 +200,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("scale", type=float)
     parser.add_argument("output")
+    parser.add_argument("--shape", choices=sorted(SHAPES), default="full")
+    parser.add_argument("--entries", type=int, help="long shape: the list's entries, whatever the scale")
     parser.add_argument("--seed", type=int, default=1995)
     options = parser.parse_args()
     if not 0 < options.scale <= 1:
         sys.exit("make_board.py: the scale must be above 0 and at most 1")
+    shape = SHAPES[options.shape]
+    if options.entries is not None and (options.shape != "long" or not 0 < options.entries <= 99_999):
+        sys.exit("make_board.py: --entries is for the long shape, 1 to 99999")
 
     rng = random.Random(options.seed)
     today = datetime.date.today()
@@ -167,12 +221,19 @@ def main():
         os.makedirs(os.path.join(board, folder))
     os.makedirs(files)
 
-    forums, per_forum = forum_layout(options.scale)
-    totals = {"entries": 0, "continuations": 0, "missing": 0, "back": 0, "unlisted": 0, "files": 0}
+    def entry_count():
+        if shape.lists == 1:
+            return options.entries or round(shape.entries[0] * options.scale)
+        return rng.randint(*shape.entries)
+
+    layout = forum_layout(shape, options.scale)
+    forums = len(layout)
+    totals = {"entries": 0, "continuations": 0, "missing": 0, "back": 0, "unlisted": 0, "files": 0,
+              "text_bytes": 0}
     manifest = ["R FORUMS.DAT"]
     records = []
     areas = 0
-    for f in range(1, forums + 1):
+    for f, per_forum in enumerate(layout, 1):
         tag = "F%02d" % f
         upload_dir = "D:\\UPLOADS\\%s\\" % tag
         upload_list = "C:\\BBS\\LISTS\\%sU.LST" % tag
@@ -181,7 +242,8 @@ def main():
 
         host_list = "BBS/LISTS/%sU.LST" % tag
         host_dir = os.path.join(files, "UPLOADS", tag)
-        make_area(rng, os.path.join(board, host_list), host_dir, "Forum %d UPLOADS" % f, today, totals)
+        make_area(rng, shape, entry_count(), os.path.join(board, host_list), host_dir, "Forum %d UPLOADS" % f,
+                  today, totals)
         manifest.append("A %s %s" % (host_list, host_dir))
         areas += 1
 
@@ -192,7 +254,7 @@ def main():
                 host_list = "BBS/LISTS/%sA%d.LST" % (tag, a)
                 host_dir = os.path.join(files, "FILES", tag, "A%d" % a)
                 title = "Forum %d area %d" % (f, a)
-                make_area(rng, os.path.join(board, host_list), host_dir, title, today, totals)
+                make_area(rng, shape, entry_count(), os.path.join(board, host_list), host_dir, title, today, totals)
                 area_lines.append("C:\\BBS\\LISTS\\%sA%d.LST,%s,D:\\FILES\\%s\\A%d\r\n" % (tag, a, title, tag, a))
                 manifest.append("A %s %s" % (host_list, host_dir))
                 areas += 1
@@ -208,12 +270,15 @@ def main():
                        "Drive C = .\n"
                        "Drive D = %s\n"
                        "DateOrder = MDY\n" % files)
+        if shape.limit is not None:
+            out_file.write("EntryLimit = %d\n" % shape.limit)
     with open(os.path.join(out, "manifest.txt"), "w") as out_file:
         out_file.write("\n".join(manifest) + "\n")
     with open(os.path.join(out, "board.json"), "w") as out_file:
-        json.dump(dict(scale=options.scale, forums=forums, lists=areas, **totals), out_file)
+        json.dump(dict(shape=options.shape, scale=options.scale, forums=forums, lists=areas, **totals), out_file)
         out_file.write("\n")
-    print("%s: %d forums, %d list files, %d entries, %d files" % (out, forums, areas, totals["entries"], totals["files"]))
+    print("%s: %s board, %d forums, %d list files, %d entries, %d files" % (
+        out, options.shape, forums, areas, totals["entries"], totals["files"]))
 
 
 if __name__ == "__main__":

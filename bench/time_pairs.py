@@ -8,14 +8,19 @@ copy synced to the disk, so that no run pays for its writes. The program
 runs as `PROGRAM FORUMS.DAT /A`, the floor as `FLOOR BOARD_DIR/manifest.txt`,
 both in BOARD_DIR/run. A first run of each warms the caches and is not
 counted; then which of the two runs first alternates from pair to pair.
-Prints the wall time, the user and system CPU time and their sum of every
-counted run of each, in seconds.
+
+Prints, for every counted run of each, the wall time, the user and system
+CPU time and their sum in seconds; the CPU times are the run's own (wait4,
+to the microsecond), all its threads included. Not its peak memory: a
+child's high-water mark includes the memory of the process it was forked
+from, this interpreter's (run.sh takes it with /usr/bin/time).
 """
 import json
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -27,30 +32,40 @@ def fresh_copy(board_dir):
     return run
 
 
-def timed(command, cwd):
-    before = os.times()
-    start = time.perf_counter()
-    subprocess.run(command, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
-    wall = time.perf_counter() - start
-    after = os.times()
-    user = after.children_user - before.children_user
-    system = after.children_system - before.children_system
+def timed(name, command, cwd):
+    with tempfile.TemporaryFile() as errors:
+        start = time.perf_counter()
+        child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=errors)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
+        if child.returncode != 0:
+            errors.seek(0)
+            message = errors.read().decode("utf-8", "replace").strip()
+            sys.exit("time_pairs.py: the %s stopped with exit status %d in %s: %s" % (
+                name, child.returncode, cwd, message))
+    user, system = usage.ru_utime, usage.ru_stime
     return {"wall": wall, "cpu": user + system, "user": user, "system": system}
 
 
 def main():
-    runs, board_dir, program, floor = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    runs, board_dir, program, floor = int(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3], sys.argv[4]
+    # The runs start in BOARD_DIR/run: a relative path to a binary would
+    # be taken from there.
+    command_path = lambda path: os.path.abspath(path) if "/" in path else path
     commands = {
-        "program": [program, "FORUMS.DAT", "/A"],
-        "floor": [floor, os.path.join(board_dir, "manifest.txt")],
+        "program": [command_path(program), "FORUMS.DAT", "/A"],
+        "floor": [command_path(floor), os.path.join(board_dir, "manifest.txt")],
     }
     results = {"program": [], "floor": []}
     for name in ("program", "floor"):
-        timed(commands[name], fresh_copy(board_dir))
+        timed(name, commands[name], fresh_copy(board_dir))
     for i in range(runs):
         order = ("program", "floor") if i % 2 == 0 else ("floor", "program")
         for name in order:
-            results[name].append(timed(commands[name], fresh_copy(board_dir)))
+            results[name].append(timed(name, commands[name], fresh_copy(board_dir)))
     json.dump(results, sys.stdout)
 
 
