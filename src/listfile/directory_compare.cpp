@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "listfile/described_entry.h"
 #include "platform/byte_order.h"
 #include "platform/directory_lister.h"
 #include "platform/text.h"
@@ -73,6 +74,7 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
     if (!context.options.addFromDirectory) continue;
     if (file.name.find(".LST") != std::string::npos) continue;
     std::string added = fitField(file.name, 13) + sizeField(trim(file.size)) + " " + dateField(trim(file.date));
+    added = describedEntry(context, state.area.directory, file.name, std::move(added));
     state.entries.push_back(std::move(added));
     ++state.entryCount;
     listed.add(matchKey(state.entries.back()));

@@ -135,10 +135,12 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
     emit(entry.substr(0, cut));
     while (cut != std::string_view::npos) {
       entry.remove_prefix(cut + 1);
-      if (entry.empty()) break;
       cut = entry.find(continuationSeparator);
+      std::string_view piece = entry.substr(0, cut);
       continuation.assign(33, ' ');
-      continuation += entry.substr(0, cut);
+      // A marker keeps an empty piece, or one that begins with one, as it is on reading back.
+      if (piece.empty() || piece.front() == '|') continuation += '|';
+      continuation += piece;
       emit(continuation);
     }
   }

@@ -13,6 +13,7 @@ namespace ordeline {
 struct SiteSettings {
   std::string boardName;  // code page 437, at most 77 bytes
   std::string reportDir;  // empty, or a DOS path ending in a backslash
+  bool addDescriptions = false;  // /A takes an added archive's own description
 };
 
 struct Settings {

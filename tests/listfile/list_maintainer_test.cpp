@@ -52,7 +52,8 @@ TEST(ListMaintainer, ReadsTheListFormatAndRewritesItSorted) {
             listHeader(board.setup, "Harbour Light", "General", true, 3, 0, 700 + 12 + 1200) +
                 fileLines({entry("!README.TXT", "700", "01-01-95", "Read me"),
                            entry("4DOS.ZIP", "12,345", "02-02-95", "Four"),
-                           entry("ZIP.ZIP", "1200", "05-31-94", "Zipper"), pad33 + "Second line", pad33 + "| x"}));
+                           entry("ZIP.ZIP", "1200", "05-31-94", "Zipper"), pad33 + "Second line", pad33 + "|| x",
+                           pad33 + "|"}));
   EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT") + generalSection({"File was sorted"}));
   EXPECT_NE(result.out.find("\n" + areaRow("LISTS\\GEN.LST", "UPLOADS\\GEN\\") + "\n"), std::string::npos);
   EXPECT_FALSE(board.exists("_1.2"));
@@ -70,14 +71,14 @@ TEST(ListMaintainer, ItsOwnOutputReadsBackUnchanged) {
   EXPECT_NE(first.find("\r\n" + pad33 + "more about B\r\n" + pad33 + "indented\r\n"), std::string::npos);
 }
 
-TEST(ListMaintainer, AnEmptyContinuationBetweenOthersIsWrittenAsBlanks) {
+TEST(ListMaintainer, AnEmptyContinuationBetweenOthersIsWrittenWithItsMarker) {
   Board board;
   generalForum(board, {"B.ZIP"});
   board.file("LISTS/GEN.LST", fileLines({entry("B.ZIP", "10", "05-31-94", "Bee"), "  | one", "  |", "  | two"}));
   ASSERT_EQ(board.run().status, 0);
   EXPECT_EQ(board.read("LISTS/GEN.LST"), listHeader(board.setup, "", "General", true, 1, 0, 10) +
                                              fileLines({entry("B.ZIP", "10", "05-31-94", "Bee"), pad33 + "one",
-                                                        pad33, pad33 + "two"}));
+                                                        pad33 + "|", pad33 + "two"}));
 }
 
 TEST(ListMaintainer, UnixAndOldMacLineEndsReadAsLines) {

@@ -239,9 +239,12 @@ ModelArea modelMaintain(std::string_view oldBytes, const ModelDirectory& directo
   return area;
 }
 
-ModelEntry writtenForm(ModelEntry entry) {
-  if (!entry.continuations.empty() && entry.continuations.back().empty()) entry.continuations.pop_back();
-  return entry;
+// Every piece is written, an empty last one too, so the written form is the stored one.
+ModelEntry writtenForm(ModelEntry entry) { return entry; }
+
+// An empty piece, or one that begins with "|", is written behind a "|" marker.
+std::string writtenPiece(const std::string& piece) {
+  return pad33 + (piece.empty() || piece.front() == '|' ? "|" : "") + piece;
 }
 
 std::string modelBody(const std::vector<ModelEntry>& entries) {
@@ -249,7 +252,7 @@ std::string modelBody(const std::vector<ModelEntry>& entries) {
   for (const ModelEntry& stored : entries) {
     ModelEntry entry = writtenForm(stored);
     body += entry.line + "\r\n";
-    for (const std::string& piece : entry.continuations) body += pad33 + piece + "\r\n";
+    for (const std::string& piece : entry.continuations) body += writtenPiece(piece) + "\r\n";
   }
   return body;
 }
@@ -279,7 +282,10 @@ WrittenList parseWritten(std::string_view bytes) {
     if (!line.empty() && line[0] != ' ') {
       list.entries.push_back({line, {}});
     } else if (line.compare(0, 33, pad33) == 0 && !list.entries.empty()) {
-      list.entries.back().continuations.push_back(line.substr(33));
+      // A stored piece never begins with "|": one there is the writer's marker.
+      std::string piece = line.substr(33);
+      if (!piece.empty() && piece.front() == '|') piece.erase(0, 1);
+      list.entries.back().continuations.push_back(piece);
     } else {
       list.fault = "line " + std::to_string(lineNumber) + " is neither an entry nor a continuation line";
       return list;
