@@ -1,8 +1,8 @@
 // List file reading and the maintenance of one whole area, as a whole run:
-// the input's first byte chooses the switches, the date order and the
-// console; the rest is the list file of a forum's uploads. The same list is
-// named again by an area list over a RESTRICT directory, so that pass 2
-// reads what pass 1 wrote.
+// the input's first byte chooses the switches, the date order, the console
+// and archive descriptions; the rest is the list file of a forum's uploads.
+// The same list is named again by an area list over a RESTRICT directory, so
+// that pass 2 reads what pass 1 wrote.
 //
 // The board lives in the process's scratch folder, mapped as drive C: and
 // made the current directory, so no path can reach outside it.
@@ -115,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string settings = "BoardName = Fuzz Board\r\nDrive C = " + dir.string() + "\r\n";
   static const char* const orders[] = {"MDY", "DMY", "YMD"};
   if ((mode >> 4 & 3) < 3) settings += std::string("DateOrder = ") + orders[mode >> 4 & 3] + "\r\n";
+  if (mode & 0x80) settings += "AddDescriptions = yes\r\n";
   writeBytes(dir / "ORDELINE.CFG", settings);
   writeBytes(dir / "LISTS" / "GEN.LST", list);
 

@@ -68,6 +68,7 @@ void checkLimits(const Settings& settings) {
 
 bool sameSettings(const Settings& a, const Settings& b) {
   return a.site.boardName == b.site.boardName && a.site.reportDir == b.site.reportDir &&
+         a.site.addDescriptions == b.site.addDescriptions &&
          a.country.dateOrder == b.country.dateOrder && a.country.dateSeparator == b.country.dateSeparator &&
          a.country.timeSeparator == b.country.timeSeparator && a.drives == b.drives;
 }

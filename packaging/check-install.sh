@@ -58,6 +58,7 @@ want=$'./usr/bin/ordeline\n./usr/share/doc/ordeline/ORDELINE.CFG.example\n./usr/
 [ "$(dpkg-deb -f "$deb" Package)" = ordeline ] || fail "the package is not named ordeline"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libc6 <<< "$depends" || fail "the package names no dependencies"
+grep -q libarchive <<< "$depends" || fail "the package does not depend on libarchive: $depends"
 
 # 5. As root: install it the way a sysop would, then remove it.
 if [ "$(id -u)" -eq 0 ]; then

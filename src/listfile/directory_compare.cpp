@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "listfile/described_entry.h"
 #include "platform/byte_order.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
@@ -135,6 +136,7 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
     if (!context.options.addFromDirectory || state.entryCount >= addLimit) continue;
     if (file.name.find(".LST") != std::string::npos) continue;
     std::string added = fitField(file.name, 13) + sizeField(trim(file.size)) + " " + dateField(trim(file.date));
+    added = describedEntry(context, state.area.directory, file.name, std::move(added));
     state.entries.push_back(std::move(added));
     ++state.entryCount;
     listed.addLater(std::move(key));

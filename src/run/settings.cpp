@@ -94,6 +94,12 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
       std::optional<std::filesystem::path> directory = existingHostDirectory(std::string(value), currentDir);
       if (!directory) throw fault("drive " + std::string(1, *drive) + ": " + std::string(value) + " is not a directory");
       settings.drives[*drive] = *directory;
+    } else if (lowerKey == "adddescriptions") {
+      std::string answer = lowerAscii(value);
+      if (answer != "yes" && answer != "no") {
+        throw fault("AddDescriptions must be yes or no, not '" + std::string(value) + "'");
+      }
+      settings.site.addDescriptions = answer == "yes";
     } else if (lowerKey == "boardname") {
       std::optional<std::string> name = boardText(value);
       if (!name) throw fault("the board name holds a character that code page 437 cannot hold");

@@ -15,6 +15,7 @@ struct SiteSettings {
   std::string reportDir;  // empty, or a DOS path ending in a backslash
   // Stored entries at which a list is left as it is, too large to process.
   int entryLimit = 500;
+  bool addDescriptions = false;  // /A takes an added archive's own description
 };
 
 struct Settings {

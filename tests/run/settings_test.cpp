@@ -90,6 +90,9 @@ TEST(Settings, FaultsNameFileLineAndFault) {
       {"EntryLimit = 5e3\n", "ORDELINE.CFG:1: EntryLimit must be"},
       {"EntryLimit =\n", "ORDELINE.CFG:1: EntryLimit must be"},
       {"EntryLimit = 1000000000000\n", "ORDELINE.CFG:1: EntryLimit must be"},
+      {"\nAddDescriptions = on\n", "ORDELINE.CFG:2: AddDescriptions must be yes or no, not 'on'"},
+      {"AddDescriptions =\n", "ORDELINE.CFG:1: AddDescriptions must be yes or no, not ''"},
+      {"AddDescriptions = no\nadddescriptions = yes\n", "ORDELINE.CFG:2: 'adddescriptions' is set twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -99,6 +102,17 @@ TEST(Settings, FaultsNameFileLineAndFault) {
     } catch (const SettingsError& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
+  }
+}
+
+TEST(Settings, AddDescriptionsIsYesOrNoInAnyCaseAndOffByDefault) {
+  TempDir dir;
+  EXPECT_FALSE(parse("BoardName = x\n", dir).site.addDescriptions);
+  for (const char* value : {"yes", "YES", "Yes", "  yEs\t"}) {
+    EXPECT_TRUE(parse(std::string("AddDescriptions =") + value + "\r\n", dir).site.addDescriptions) << value;
+  }
+  for (const char* value : {"no", "NO", "nO"}) {
+    EXPECT_FALSE(parse(std::string("adddescriptions = ") + value + "\n", dir).site.addDescriptions) << value;
   }
 }
 
