@@ -4,11 +4,13 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listfile/file_area.h"
 #include "platform/failure.h"
 #include "platform/file_stamp.h"
+#include "platform/text.h"
 
 namespace ordeline {
 
@@ -38,6 +40,10 @@ struct AreaState {
   // since (the board added an upload's entry) is not replaced.
   std::optional<FileStamp> listStamp;
 };
+
+// The size that an entry line adds to byteTotal: columns 13 to 23 as a
+// whole number. A value beyond 32 bits throws.
+inline std::int32_t entrySize(std::string_view entryLine) { return readNumber(midText(entryLine, 13, 11)); }
 
 // The area's error trap: runs one step; when it fails, the step is
 // abandoned, failureFlag is set and the area goes on with the next step.

@@ -136,6 +136,9 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
     if (!context.options.addFromDirectory || state.entryCount >= addLimit) continue;
     if (file.name.find(".LST") != std::string::npos) continue;
     std::string added = fitField(file.name, 13) + sizeField(trim(file.size)) + " " + dateField(trim(file.date));
+    // Its size counts at once, as the next run will count it: the header's
+    // byte total then agrees with the files it lists.
+    trap(state, [&] { state.byteTotal += entrySize(added); });
     added = describedEntry(context, state.area.directory, file.name, std::move(added));
     state.entries.push_back(std::move(added));
     ++state.entryCount;

@@ -33,9 +33,6 @@ std::string_view continuationText(std::string_view line) {
   return text;
 }
 
-// The size in columns 13 to 23. A value beyond 32 bits throws.
-std::int32_t entrySize(std::string_view line) { return readNumber(midText(line, 13, 11)); }
-
 
 enum class Reading { finished, tooLarge, unreadable };
 

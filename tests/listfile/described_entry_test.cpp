@@ -80,15 +80,13 @@ TEST(DescribedEntry, AddedArchivesTakeTheirDescriptionAndReadBackTheSame) {
   EXPECT_NE(newFiles.find(fileLines({body[0], body[1], body[2], body[3]})), std::string::npos) << newFiles;
   EXPECT_NE(newFiles.find(fileLines({body[7], body[8]})), std::string::npos) << newFiles;
 
-  // The next run reads what this one wrote: only the date line changes, and
-  // the byte count, which counts the entries added last time only now.
+  // The next run reads what this one wrote: only the date line changes.
   board.setup.now = ClockReading{std::chrono::year{1995} / 4 / 2, 7, 8, 9, 0};
   ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
   std::vector<std::string> second = linesOf(board.read("LISTS/GEN.LST"));
   ASSERT_EQ(second.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) {
-    bool changes = i == 4 || i == 8;  // "Last updated on", "Number of Bytes"
-    EXPECT_EQ(first[i] != second[i], changes) << "line " << i + 1 << ": " << second[i];
+    EXPECT_EQ(first[i] != second[i], i == 4) << "line " << i + 1 << ": " << second[i];
   }
   EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
 

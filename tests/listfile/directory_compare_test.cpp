@@ -38,10 +38,11 @@ TEST(DirectoryCompare, UnlistedFileIsNotedAndWithSwitchAAdded) {
       EXPECT_EQ(board.read("ORDELINE.TXT"),
                 generalReport(board, {"COMMAND.COM is not in listing", "COMMAND.COM was added to listing",
                                       "File was sorted"}));
-      // The added entry counts on-line but adds nothing to the bytes.
+      // The added entry counts on-line, and its bytes count at once, as the
+      // next run reading it counts them.
       std::string list = board.read("LISTS/GEN.LST");
       EXPECT_NE(list.find("Number of Files :          " + rightJustify(2, 5)), std::string::npos);
-      EXPECT_NE(list.find("Number of Bytes :" + rightJustify(1, 15)), std::string::npos);
+      EXPECT_NE(list.find("Number of Bytes :" + rightJustify(1 + 54645, 15)), std::string::npos);
     } else {
       EXPECT_EQ(bodyLines(board), (std::vector<std::string>{entry("LISTED.ZIP", "1", "05-31-94", "listed")}));
       EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"COMMAND.COM is not in listing", "File was sorted"}));

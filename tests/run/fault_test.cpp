@@ -658,7 +658,7 @@ TEST(Faults, ListingCutShortByAFullDiskAddsNothing) {
   datedFile(reference, "UPLOADS/GEN/ZZZ.ZIP", 123456, 1995, 3, 1);
   ASSERT_EQ(reference.run({"/A", "/Q"}).status, 0);
   EXPECT_EQ(reference.read("LISTS/GEN.LST"),
-            listHeader(reference.setup, "", "General", true, 1, 0, 0) + fileLines({"ZZZ.ZIP        123456  03-01-95"}));
+            listHeader(reference.setup, "", "General", true, 1, 0, 123456) + fileLines({"ZZZ.ZIP        123456  03-01-95"}));
 }
 
 // The board adds an upload's entry to the list while the run holds the

@@ -180,6 +180,7 @@ void compareWithDirectory(ModelArea& area, const ModelDirectory& directory, Mode
     area.written.push_back({padRight(name, 13) + lastOrPadded(digits(file->size), 8) + " " +
                                 lastOrPadded(file->date, 9),
                             {}});
+    if (std::optional<std::int64_t> size = entrySize(area.written.back().line)) area.byteTotal += *size;
     listed.insert(key);
     ++area.entryCount;
   }
