@@ -8,7 +8,6 @@
 #include "platform/byte_order.h"
 #include "platform/directory_lister.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
 #include "report/status_report.h"
 
 namespace ordeline {
@@ -48,17 +47,12 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
   const std::size_t cap = static_cast<std::size_t>(state.entryCount) + 50;
   std::vector<ScannedFile> scanned;
   ListingRequest request = allFilesCommand(state.area.directory);
-  bool written = trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request, prefetch); });
-  TextFile listing;
-  trap(state, [&] { listing = openListing(context.paths, written); });
-  trap(state, [&] {
-    std::string line;
-    while (listing.isOpen() && scanned.size() < cap && !atEnd(listing)) {
-      readLineInto(listing, line);
-      if (isFileLine(line)) scanned.push_back({dirFileName(line), dirSizeText(line), dirDateText(line)});
-    }
-  });
-  trap(state, [&] { closeFile(listing); });
+  Listing listing;
+  trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request, prefetch); });
+  for (std::size_t i = 0; i < listing.lines.size() && scanned.size() < cap; ++i) {
+    const std::string& line = listing.lines[i];
+    if (isFileLine(line)) scanned.push_back({dirFileName(line), dirSizeText(line), dirDateText(line)});
+  }
 
   // Room for every file that may be added, so that the keys stay valid.
   state.entries.reserve(state.entries.size() + scanned.size());

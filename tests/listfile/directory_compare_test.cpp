@@ -90,17 +90,19 @@ TEST(DirectoryCompare, MissingDirectoryGivesNoNotes) {
                            note("File was sorted")}));
 }
 
-TEST(DirectoryCompare, ListingTheCurrentDirectoryNamesItsOwnListing) {
+// The listing is made in memory: the current directory holds the run's
+// reports but no listing file of its own.
+TEST(DirectoryCompare, ListingTheCurrentDirectoryNamesTheReportsButNoListingFile) {
   Board board;
   board.forums({forumRecord("Here", "", ".", "HERE.LST")});
   ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
   std::string list = board.read("HERE.LST");
-  for (const char* name : {"FORUMS.DAT", "NEWFILES.DAT", "ORDELINE.TXT", "_1.2"}) {
+  for (const char* name : {"FORUMS.DAT", "NEWFILES.DAT", "ORDELINE.TXT"}) {
     EXPECT_NE(list.find("\r\n" + fitField(name, 13)), std::string::npos) << name;
   }
   EXPECT_EQ(list.find("\r\nHERE.LST"), std::string::npos);  // a list is never added
   EXPECT_NE(board.read("ORDELINE.TXT").find(note("HERE.LST is not in listing")), std::string::npos);
-  EXPECT_NE(list.find("\r\n_1.2                0  "), std::string::npos);
+  EXPECT_EQ(list.find("_1.2"), std::string::npos);
   EXPECT_FALSE(board.exists("_1.2"));
 }
 
@@ -112,6 +114,7 @@ TEST(DirectoryCompare, AStaleListingIsNeverRead) {
   ASSERT_EQ(board.run({"/A"}).status, 0);
   EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
   EXPECT_EQ(board.read("LISTS/GEN.LST").find("STALE"), std::string::npos);
+  EXPECT_FALSE(board.exists("_1.2"));
 }
 
 TEST(DirectoryCompare, AListJustUnderTheLimitGrowsPastItAndIsThenTooLarge) {
