@@ -13,7 +13,6 @@
 #include "platform/failure.h"
 #include "platform/file_stamp.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
 #include "report/status_report.h"
 
 namespace ordeline {
@@ -102,20 +101,15 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
   const std::size_t cap = static_cast<std::size_t>(state.entryCount) + 50;
   std::vector<ScannedFile> scanned;
   ListingRequest request = allFilesCommand(state.area.directory);
-  bool written = trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request, prefetch); });
-  TextFile listing;
-  trap(state, [&] { listing = openListing(context.paths, written); });
-  trap(state, [&] {
-    std::string line;
-    while (listing.isOpen() && scanned.size() < cap && !atEnd(listing)) {
-      readLineInto(listing, line);
-      if (!isFileLine(line)) continue;
-      ScannedFile file{dirFileName(line), dirSizeText(line), dirDateText(line)};
-      if (isOwnFile(context, state, listedKey(file.name), file.size)) continue;
-      scanned.push_back(std::move(file));
-    }
-  });
-  trap(state, [&] { closeFile(listing); });
+  Listing listing;
+  trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request, prefetch); });
+  for (std::size_t i = 0; i < listing.lines.size() && scanned.size() < cap; ++i) {
+    const std::string& line = listing.lines[i];
+    if (!isFileLine(line)) continue;
+    ScannedFile file{dirFileName(line), dirSizeText(line), dirDateText(line)};
+    if (isOwnFile(context, state, listedKey(file.name), file.size)) continue;
+    scanned.push_back(std::move(file));
+  }
 
   ListedKeys listed;
   for (int j = 1; j <= state.entryCount; ++j) {

@@ -7,8 +7,7 @@
 namespace ordeline {
 
 // Lists the area's directory, notes every file that no entry names and,
-// with /A, adds an entry for it. The listing stays in _1.2 until the area
-// is finished.
+// with /A, adds an entry for it.
 // `prefetch`, if given, holds the facts of the directory gathered ahead.
 void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* prefetch = nullptr);
 

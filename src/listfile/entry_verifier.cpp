@@ -29,18 +29,11 @@ bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
 std::string restoreFromListing(RunContext& context, AreaState& state, const std::string& line) {
   std::string restored = line;
   ListingRequest request = oneFileCommand(state.area.directory, line);
-  bool written = trap(state, [&] { runCommand(context.paths, context.country.dateOrder, request); });
-  TextFile listing;
-  trap(state, [&] { listing = openListing(context.paths, written); });
-  trap(state, [&] {
-    std::string listingLine;
-    while (listing.isOpen() && !atEnd(listing)) {
-      readLineInto(listing, listingLine);
-      if (isEntryFileLine(line, listingLine)) restored = restoreEntry(line, listingLine);
-    }
-  });
-  trap(state, [&] { closeFile(listing); });
-  trap(state, [&] { deleteFile(context.paths, "_1.2"); });
+  Listing listing;
+  trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request); });
+  for (const std::string& listingLine : listing.lines) {
+    if (isEntryFileLine(line, listingLine)) restored = restoreEntry(line, listingLine);
+  }
   return restored;
 }
 

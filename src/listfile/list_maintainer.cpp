@@ -97,14 +97,14 @@ void gatherAhead(RunContext& context, std::string_view directory) noexcept {
   }
 }
 
+// However the area ends, a _1.2 that a DOS program left goes with it.
 void endArea(RunContext& context, AreaState& state, const std::string& note) {
+  trap(state, [&] { removeStaleListing(context.paths); });
   trap(state, [&] { writeNote(context.report, note); });
   trap(state, [&] { closeAreaSection(context.report); });
 }
 
 void finishArea(RunContext& context, AreaState& state, bool written) {
-  trap(state, [&] { ensureListing(context.paths); });
-  trap(state, [&] { deleteFile(context.paths, "_1.2"); });
   endArea(context, state, written ? "File was sorted" : "Can't write " + state.area.listPath);
 }
 

@@ -1,15 +1,11 @@
 #include "platform/directory_lister.h"
 
-#include <fcntl.h>
+#include <errno.h>
+#include <string.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -84,12 +80,6 @@ char headingDrive(DosPaths& paths, std::string_view directory, const std::option
   return paths.currentDrive();
 }
 
-std::uint64_t freeBytes(const fs::path& hostDir) {
-  struct statvfs space;
-  if (::statvfs(hostDir.c_str(), &space) != 0) return 0;
-  return static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize);
-}
-
 }  // namespace
 
 std::string_view entryFileName(std::string_view entryLine) {
@@ -115,35 +105,39 @@ ListingRequest allFilesCommand(std::string_view directory) {
 
 namespace {
 
-void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request, ListingPrefetch* prefetch) {
-  // Created empty before anything else, as a redirection would: a request
-  // that fails leaves no stale lines, and a listing of the current
-  // directory names _1.2 itself.
-  TextFile listing = openForWriting(paths, listingName);
+// The host directory that a request names, if it is one.
+std::optional<fs::path> listedDirectory(DosPaths& paths, const ListingRequest& request, bool fileFound) {
+  try {
+    fs::path hostDir = paths.findExisting(request.directory);
+    // A file was found in it: then it is a directory, and nothing more need
+    // be asked. Otherwise the directory cache knows what the entry is,
+    // unless it is a link or the file system did not say.
+    if (fileFound) return hostDir;
+    DosPaths::EntryKind kind = paths.kindOf(hostDir);
+    if (kind == DosPaths::EntryKind::unknown) {
+      struct stat status;
+      if (::stat(hostDir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+    } else if (kind != DosPaths::EntryKind::directory) {
+      return std::nullopt;
+    }
+    return hostDir;
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request, ListingPrefetch* prefetch) {
   if (request.text.size() > longestRequest) {
-    closeFile(listing);
     throw Failure("cannot list " + request.directory + ": the command is longer than 124 bytes");
   }
 
-  std::optional<fs::path> hostDir;
-  try {
-    hostDir = paths.findExisting(request.directory);
-    // The directory cache knows what the entry is, unless it is a link or
-    // the file system did not say.
-    DosPaths::EntryKind kind = paths.kindOf(*hostDir);
-    if (kind == DosPaths::EntryKind::unknown) {
-      struct stat status;
-      if (::stat(hostDir->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) hostDir.reset();
-    } else if (kind != DosPaths::EntryKind::directory) {
-      hostDir.reset();
-    }
-  } catch (const Failure&) {
-    hostDir.reset();
-  }
-
   std::vector<ListedFile> entries;
-  std::string lines;
+  std::vector<std::string> lines;
+  std::optional<fs::path> hostDir;
   if (request.allFiles) {
+    hostDir = listedDirectory(paths, request, false);
     if (hostDir) {
       std::optional<GatheredListing> gathered;
       if (prefetch != nullptr) gathered = takePrefetched(paths, *prefetch, *hostDir, dateOrder);
@@ -154,21 +148,24 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request,
         entries = listedFiles(*hostDir, listingNames(paths, *hostDir));
       }
     }
-  } else if (std::optional<ListedFile> file = namedFile(paths, request)) {
-    entries.push_back(std::move(*file));
+  } else {
+    std::optional<ListedFile> file = namedFile(paths, request);
+    if (file) entries.push_back(std::move(*file));
+    hostDir = listedDirectory(paths, request, file.has_value());
   }
 
+  Listing listing;
   char drive = headingDrive(paths, request.directory, hostDir);
-  writeLine(listing, "");
-  writeLine(listing, std::string(" Volume in drive ") + drive + " has no label");
   std::string path = headingPath(request.directory);
   if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
-  writeLine(listing, std::string(" Directory of ") + drive + ":" + path);
-  writeLine(listing, "");
+  listing.lines.reserve(entries.size() + 6);
+  listing.lines.emplace_back();
+  listing.lines.push_back(std::string(" Volume in drive ") + drive + " has no label");
+  listing.lines.push_back(std::string(" Directory of ") + drive + ":" + path);
+  listing.lines.emplace_back();
   if (entries.empty()) {
-    writeLine(listing, "File not found");
-    closeFile(listing);
-    return;
+    listing.lines.push_back("File not found");
+    return listing;
   }
 
   std::uint64_t fileCount = 0;
@@ -179,65 +176,41 @@ void writeListing(DosPaths& paths, int dateOrder, const ListingRequest& request,
       byteCount += entry.size;
     }
   }
-  // The file lines as one text, CR LF between them: one write.
-  writeLine(listing, lines.empty() ? fileLines(entries, dateOrder) : lines);
-  writeLine(listing, rightJustified(std::to_string(fileCount), 9) + " file(s)" +
-                         rightJustified(withCommas(byteCount), 15) + " bytes");
-  writeLine(listing, rightJustified(withCommas(hostDir ? freeBytes(*hostDir) : 0), 32) + " bytes free");
-  closeFile(listing);
+  if (lines.empty()) lines = fileLines(entries, dateOrder);
+  for (std::string& line : lines) listing.lines.push_back(std::move(line));
+  listing.lines.push_back(rightJustified(std::to_string(fileCount), 9) + " file(s)" +
+                          rightJustified(withCommas(byteCount), 15) + " bytes");
+  listing.hasFreeSpaceLine = true;
+  if (hostDir) listing.freeSpaceOf = *hostDir;
+  return listing;
 }
 
-}  // namespace
+std::optional<std::string> freeSpaceLine(DosPaths& paths, const Listing& listing) {
+  if (!listing.hasFreeSpaceLine) return std::nullopt;
+  std::uint64_t free = listing.freeSpaceOf.empty() ? 0 : paths.freeBytesOf(listing.freeSpaceOf);
+  return rightJustified(withCommas(free), 32) + " bytes free";
+}
 
-void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request, ListingPrefetch* prefetch) {
-  try {
-    writeListing(paths, dateOrder, request, prefetch);
-  } catch (const Failure&) {
-    // A listing cut short by a full disk ends in half a file line, which
-    // would read as a file of a wrong size: it is left empty instead.
-    try {
-      TextFile emptied = openForWriting(paths, listingName);
-      closeFile(emptied);
-    } catch (const Failure&) {
+void removeStaleListing(DosPaths& paths) {
+  DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
+  std::optional<std::string> host = paths.findEntry(listingName, kind);
+  if (!host || kind == DosPaths::EntryKind::directory) return;
+  if (kind == DosPaths::EntryKind::unknown) {
+    // A link, or a file system that did not say: the entry itself decides.
+    struct stat itself;
+    if (::lstat(host->c_str(), &itself) != 0) {
+      if (errno == ENOENT) paths.noteRemoved(*host);
+      return;
     }
-    throw;
+    if (S_ISDIR(itself.st_mode)) return;
   }
-}
-
-namespace {
-
-// Whether _1.2 is a regular file that opening for appending would open and
-// leave as it is: then the opening and closing can be skipped.
-bool listingIsThere(DosPaths& paths) {
-  try {
-    fs::path host = paths.findExisting(listingName);
-    struct stat status;
-    return ::stat(host.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-           ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) == 0;
-  } catch (const Failure&) {
-    return false;
+  // A dry run leaves it: nothing reads it any more.
+  if (paths.writesNothing()) return;
+  // unlink removes a link itself and ignores the write bits of a file.
+  if (::unlink(host->c_str()) != 0 && errno != ENOENT) {
+    throw Failure("cannot delete " + std::string(listingName) + ": " + ::strerror(errno));
   }
-}
-
-}  // namespace
-
-void ensureListing(DosPaths& paths) {
-  if (listingIsThere(paths)) return;
-  TextFile made = openForAppending(paths, listingName);
-  closeFile(made);
-}
-
-TextFile openListing(DosPaths& paths, bool justWritten) {
-  // runCommand made it a writable regular file, unless it failed.
-  if (!justWritten) ensureListing(paths);
-  return openForReading(paths, listingName);
-}
-
-void removeListing(DosPaths& paths, TextFile& listing) {
-  closeFile(listing);
-  ensureListing(paths);
-  deleteFile(paths, listingName);
+  paths.noteRemoved(*host);
 }
 
 bool isFileLine(std::string_view line) { return !line.empty() && line[0] != ' ' && line.size() >= 15 && line[14] == ' '; }

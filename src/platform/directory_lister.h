@@ -1,19 +1,24 @@
 #pragma once
 
-// Directory listings in the layout of a redirected DOS DIR, written to _1.2
-// in the current directory and read back line by line. No command
-// interpreter is ever started: the request is served in-process.
+// Directory listings in the layout of a redirected DOS DIR, served in
+// memory: no command interpreter is started and no _1.2 is written (a link
+// of that name could point anywhere, and a read-only one would block every
+// listing). A _1.2 that a DOS program left in the current directory is
+// removed, never followed.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/listing_prefetch.h"
-#include "platform/text_file.h"
 
 namespace ordeline {
 
 // A listing request: the DIR command it stands for, and what it asks for.
+// The redirection stays in the text: DOS counts it against the 124 bytes.
 struct ListingRequest {
   std::string text;       // "DIR " + directory + ... + " > _1.2", at most 124 bytes to run
   std::string directory;  // the area's directory, ending in a backslash
@@ -30,23 +35,33 @@ ListingRequest oneFileCommand(std::string_view directory, std::string_view entry
 // "DIR " + directory + "*.* /-p > _1.2".
 ListingRequest allFilesCommand(std::string_view directory);
 
-// Writes the listing to _1.2 (created empty first, so a stale listing is
-// never read). Throws Failure for a request of more than 124 bytes, or for
-// a listing that cannot be written whole, after emptying _1.2.
-// `dateOrder` orders the date fields of file lines.
-// An all-files listing takes the facts that `prefetch` gathered for its
-// directory, when they are still true to what the program has done.
-void runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request,
-                ListingPrefetch* prefetch = nullptr);
+// The lines that the redirected DIR would have written, as a reader of them
+// gets them: the heading, then the file lines and the count of files, or
+// "File not found". The free-space line that ends a listing of files is
+// not among them: no reader looks at it, so it is made only when asked for.
+struct Listing {
+  std::vector<std::string> lines;
+  bool hasFreeSpaceLine = false;
+  std::filesystem::path freeSpaceOf;  // the listed host directory; empty: 0 bytes free
+};
 
-// Makes sure _1.2 exists, as opening it for appending and closing it does
-// (which is skipped when it is a writable regular file already).
-void ensureListing(DosPaths& paths);
-// ensureListing, then _1.2 opened for reading. `justWritten` says that
-// runCommand has just written it whole, which ensureListing need not check.
-TextFile openListing(DosPaths& paths, bool justWritten = false);
-// Closes the listing if it is open, makes sure _1.2 exists, and deletes it.
-void removeListing(DosPaths& paths, TextFile& listing);
+// The listing that a request stands for. Throws Failure for a request of
+// more than 124 bytes: it gives no listing. `dateOrder` orders the date
+// fields of file lines. An all-files listing takes the facts that
+// `prefetch` gathered for its directory, when they are still true to what
+// the program has done.
+Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request,
+                   ListingPrefetch* prefetch = nullptr);
+
+// The "... bytes free" line that ends a listing of files; nothing for a
+// listing without one. The host is asked once per directory for the run.
+std::optional<std::string> freeSpaceLine(DosPaths& paths, const Listing& listing);
+
+// Removes a _1.2 found in the current directory: a file (read-only or not)
+// or a symbolic link, which is unlinked, never followed. A directory of
+// that name stays. Asks the host nothing when the directory cache knows of
+// no _1.2. Throws Failure when it cannot be removed.
+void removeStaleListing(DosPaths& paths);
 
 // First character not a blank and character 15 a blank.
 bool isFileLine(std::string_view line);

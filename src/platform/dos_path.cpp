@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,6 +173,8 @@ DosPaths::DosPaths(DriveMap drives, fs::path currentDir) : readsEveryFile_(::get
 
 std::optional<char> DosPaths::driveOf(const fs::path& hostPath) const {
   fs::path lexical = normalForm(hostPath);
+  auto known = drivesOf_.find(lexical.native());
+  if (known != drivesOf_.end()) return known->second;
   fs::path canonical = canonicalOr(lexical);
   std::optional<char> best;
   std::size_t bestDepth = 0;
@@ -184,7 +187,21 @@ std::optional<char> DosPaths::driveOf(const fs::path& hostPath) const {
       bestDepth = depth;
     }
   }
+  drivesOf_.emplace(lexical.native(), best);
   return best;
+}
+
+std::uint64_t DosPaths::freeBytesOf(const fs::path& hostDir) {
+  fs::path dir = normalForm(hostDir);
+  auto known = freeBytes_.find(dir.native());
+  if (known != freeBytes_.end()) return known->second;
+  struct statvfs space;
+  std::uint64_t bytes = 0;
+  if (::statvfs(dir.c_str(), &space) == 0) {
+    bytes = static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize);
+  }
+  freeBytes_.emplace(dir.native(), bytes);
+  return bytes;
 }
 
 char DosPaths::currentDrive() const { return currentDrive_; }

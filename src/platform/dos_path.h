@@ -74,7 +74,11 @@ class DosPaths {
 
   // The mapped drive whose directory holds the host path (the deepest), if any.
   // A drive reached through a symbolic link counts for its target too.
+  // Worked out once per path for the run: it walks the path's links.
   std::optional<char> driveOf(const std::filesystem::path& hostPath) const;
+  // The bytes free to the program on the file system of a host directory,
+  // 0 when the host cannot tell; asked of the host once per directory.
+  std::uint64_t freeBytesOf(const std::filesystem::path& hostDir);
   // The current drive's letter: the drive holding the current directory, or C.
   char currentDrive() const;
   const std::filesystem::path& currentDir() const { return currentDir_; }
@@ -153,6 +157,8 @@ class DosPaths {
   bool hasLastServed() const { return lastServedNames_ != nullptr && lastServedBy_ == this; }
   std::uint64_t generation_ = 0;
   std::uint64_t versions_ = 0;                     // the last version given
+  mutable std::map<std::string, std::optional<char>> drivesOf_;  // driveOf, by normal form
+  std::map<std::string, std::uint64_t> freeBytes_;                // freeBytesOf, by normal form
   bool readsEveryFile_ = false;
   std::shared_ptr<ShadowFiles> shadow_;
   std::multiset<std::filesystem::path> open_;

@@ -134,13 +134,10 @@ void putFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
 }
 }  // namespace
 
-std::string fileLines(const std::vector<ListedFile>& files, int dateOrder) {
-  std::string lines;
-  lines.reserve(files.size() * 45);
-  for (const ListedFile& file : files) {
-    if (!lines.empty()) lines += "\r\n";
-    putFileLine(lines, file, dateOrder);
-  }
+std::vector<std::string> fileLines(const std::vector<ListedFile>& files, int dateOrder) {
+  std::vector<std::string> lines;
+  lines.reserve(files.size());
+  for (const ListedFile& file : files) putFileLine(lines.emplace_back(), file, dateOrder);
   return lines;
 }
 

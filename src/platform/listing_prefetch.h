@@ -28,14 +28,13 @@ struct ListedFile {
   struct tm modified {};
 };
 
-// The file lines of a listing for those files, in the layout of DIR, CR LF
-// between them (none after the last).
-std::string fileLines(const std::vector<ListedFile>& files, int dateOrder);
+// The file lines of a listing for those files, in the layout of DIR.
+std::vector<std::string> fileLines(const std::vector<ListedFile>& files, int dateOrder);
 
 // The facts of a directory's files and their lines.
 struct GatheredListing {
   std::vector<ListedFile> files;
-  std::string lines;
+  std::vector<std::string> lines;
 };
 
 // The host names of a directory that its listing shows, in listing order:

@@ -5,6 +5,8 @@
 #include "forum/area_list.h"
 #include "forum/forum_table.h"
 #include "listfile/list_maintainer.h"
+#include "platform/board_lock.h"
+#include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -72,6 +74,28 @@ bool forumFileOpens(RunContext& context) {
   }
 }
 
+void maintainBoard(RunContext& context) {
+  if (!context.options.quiet) showBanner(context);
+  loadForumTable(context.forums, context.paths, context.forumFileName);
+  context.report = makeStatusReport(context.paths, context.site.reportDir);
+  beginRun(context.report, context.clock(), context.forumFileName);
+  context.newFiles = makeNewFilesList(context.paths, context.site.reportDir, context.clock, context.country);
+  writeHeader(context.newFiles, context.site.boardName);
+  maintainUploadLists(context);
+  maintainAreaLists(context);
+  closeNewFiles(context.newFiles);
+}
+
+// Each area's end removes a _1.2 that a DOS program left; the run's end
+// does too, so that none is left even when no area reached its end.
+void removeListingLeftover(RunContext& context) noexcept {
+  try {
+    removeStaleListing(context.paths);
+  } catch (const Failure&) {
+    // Nothing reads it: the next run tries again.
+  }
+}
+
 int runChecked(const std::vector<std::string>& arguments, Host& host) {
   HostOptions hostOptions = splitOptions(arguments);
   if (hostOptions.help) {
@@ -106,17 +130,16 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
     showLine(host.console, context.forumFileName + " does not exist");
     return 0;
   }
-  // The board's lock is taken here, by a dry run as by a real one: from
-  // here on both go the same way.
-  if (!context.options.quiet) showBanner(context);
-  loadForumTable(context.forums, context.paths, context.forumFileName);
-  context.report = makeStatusReport(context.paths, context.site.reportDir);
-  beginRun(context.report, context.clock(), context.forumFileName);
-  context.newFiles = makeNewFilesList(context.paths, context.site.reportDir, context.clock, context.country);
-  writeHeader(context.newFiles, context.site.boardName);
-  maintainUploadLists(context);
-  maintainAreaLists(context);
-  closeNewFiles(context.newFiles);
+  // Held to the run's end, by a dry run as by a real one; a second run ends
+  // here, before any file is written.
+  BoardLock lock = lockBoard(host.currentDir);
+  try {
+    maintainBoard(context);
+  } catch (...) {
+    removeListingLeftover(context);
+    throw;
+  }
+  removeListingLeftover(context);
   if (dryRun) {
     showDryRunReport(context.report, host.console);
   } else if (!context.options.quiet) {

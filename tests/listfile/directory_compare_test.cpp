@@ -119,6 +119,7 @@ TEST(DirectoryCompare, TheAreasOwnFilesAreNoFilesOfTheArea) {
     EXPECT_EQ(list.find(std::string("\r\n") + name), std::string::npos) << name;
     EXPECT_EQ(report.find(std::string(name) + " is not in listing"), std::string::npos) << name;
   }
+  EXPECT_FALSE(board.exists("_1.2"));
 }
 
 TEST(DirectoryCompare, AListInsideItsAreaUnderAnotherNameIsStillItsOwn) {
@@ -143,6 +144,7 @@ TEST(DirectoryCompare, AStaleListingIsNeverRead) {
   ASSERT_EQ(board.run({"/A"}).status, 0);
   EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
   EXPECT_EQ(board.read("LISTS/GEN.LST").find("STALE"), std::string::npos);
+  EXPECT_FALSE(board.exists("_1.2"));
 }
 
 TEST(DirectoryCompare, AddingStopsOneShortOfTheEntryLimit) {

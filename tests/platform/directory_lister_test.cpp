@@ -158,17 +158,15 @@ class DirectoryListerTest : public ::testing::Test {
   // C: is temp/c and the current directory is C:\BBS.
   DosPaths paths() { return DosPaths({{'C', temp / "c"}}, temp / "c/BBS"); }
 
-  // The lines of _1.2 as a reader gets them; also checks the CR LF ends.
-  static std::vector<std::string> listingLines(DosPaths& paths, const fs::path& hostFile) {
-    TextFile listing = openListing(paths);
-    std::vector<std::string> lines;
-    std::string joined;
-    while (!atEnd(listing)) {
-      lines.push_back(readLine(listing));
-      joined += lines.back() + "\r\n";
-    }
-    closeFile(listing);
-    EXPECT_EQ(readBytes(hostFile), joined);
+  // The whole listing of a request, its free-space line included; no
+  // listing ever leaves a file in the current directory.
+  std::vector<std::string> listingLines(DosPaths& paths, int dateOrder, const ListingRequest& request,
+                                        ListingPrefetch* prefetch = nullptr) {
+    bool listingFileBefore = fs::exists(fs::symlink_status(temp / "c/BBS/_1.2"));
+    Listing listing = runCommand(paths, dateOrder, request, prefetch);
+    std::vector<std::string> lines = listing.lines;
+    if (std::optional<std::string> free = freeSpaceLine(paths, listing)) lines.push_back(*free);
+    EXPECT_EQ(fs::exists(fs::symlink_status(temp / "c/BBS/_1.2")), listingFileBefore);
     return lines;
   }
 
@@ -206,8 +204,7 @@ TEST_F(DirectoryListerTest, ListsADirectoryInDosLayout) {
   stamp(temp / "c/FILES/util", 1995, 1, 2, 0, 0);
 
   DosPaths dos = paths();
-  runCommand(dos, 0, allFilesCommand("C:\\FILES\\"));
-  std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+    std::vector<std::string> lines = listingLines(dos, 0, allFilesCommand("C:\\FILES\\"));
 
   const std::vector<std::string> expected = {
       "",
@@ -258,8 +255,7 @@ TEST_F(DirectoryListerTest, OneFileRequestListsTheFileTheExistenceTestOpens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entryLine);
     DosPaths dos = paths();
-    runCommand(dos, c.dateOrder, oneFileCommand("C:\\FILES\\", c.entryLine));
-    std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+    std::vector<std::string> lines = listingLines(dos, c.dateOrder, oneFileCommand("C:\\FILES\\", c.entryLine));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[2], " Directory of C:\\FILES");
     EXPECT_EQ(lines[4], c.fileLine);
@@ -294,8 +290,7 @@ TEST_F(DirectoryListerTest, RequestsThatMatchNothingSayFileNotFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DosPaths dos = paths();
-    runCommand(dos, 0, c.request);
-    std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+    std::vector<std::string> lines = listingLines(dos, 0, c.request);
     std::vector<std::string> expected = {"", " Volume in drive " + std::string(1, c.heading[14]) + " has no label",
                                          c.heading, "", "File not found"};
     EXPECT_EQ(lines, expected);
@@ -317,8 +312,7 @@ TEST_F(DirectoryListerTest, HeadingShowsTheDirectoryAsRequested) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
     DosPaths dos = paths();
-    runCommand(dos, 0, allFilesCommand(c.directory));
-    std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+    std::vector<std::string> lines = listingLines(dos, 0, allFilesCommand(c.directory));
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[1], " Volume in drive C has no label");
     EXPECT_EQ(lines[2], c.heading);
@@ -326,68 +320,125 @@ TEST_F(DirectoryListerTest, HeadingShowsTheDirectoryAsRequested) {
   }
 }
 
-TEST_F(DirectoryListerTest, ListingOfTheCurrentDirectoryNamesItsOwnFile) {
+TEST_F(DirectoryListerTest, ListingOfTheCurrentDirectoryShowsAListingFileLeftThereAsItIs) {
   file("c/BBS/FORUMS.DAT", 2730, 1995, 3, 31, 10, 20);
-  writeBytes(temp / "c/BBS/_1.2", "stale listing line\r\n");
+  const std::string stale = "stale listing line\r\n";
+  writeBytes(temp / "c/BBS/_1.2", stale);
+  stamp(temp / "c/BBS/_1.2", 1994, 1, 2, 3, 4);
   DosPaths dos = paths();
-  runCommand(dos, 0, allFilesCommand("C:\\BBS\\"));
-  std::vector<std::string> lines = listingLines(dos, temp / "c/BBS/_1.2");
+  std::vector<std::string> lines = listingLines(dos, 0, allFilesCommand("C:\\BBS\\"));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[2], " Directory of C:\\BBS");
   EXPECT_EQ(lines[4], "FORUMS   DAT         2,730 03-31-95  10:20a");
-  // Its own time is the moment of the run; the size is that of the empty file.
-  EXPECT_EQ(lines[5].substr(0, 27), "_1       2               0 ");
-  EXPECT_TRUE(isFileLine(lines[5]));
-  EXPECT_EQ(dirFileName(lines[5]), "_1.2  ");
-  EXPECT_EQ(lines[6], "        2 file(s)          2,730 bytes");
+  EXPECT_EQ(lines[5], "_1       2              20 01-02-94   3:04a");
+  EXPECT_EQ(lines[6], "        2 file(s)          2,750 bytes");
+  EXPECT_EQ(readBytes(temp / "c/BBS/_1.2"), stale);
 }
 
-TEST_F(DirectoryListerTest, TooLongRequestEmptiesTheListingAndFails) {
-  writeBytes(temp / "c/BBS/_1.2", "FORUMS   DAT         2,730 03-31-95  10:20a\r\n");
+TEST_F(DirectoryListerTest, TooLongRequestGivesNoListing) {
+  const std::string stale = "FORUMS   DAT         2,730 03-31-95  10:20a\r\n";
+  writeBytes(temp / "c/BBS/_1.2", stale);
   std::string fits = "C:\\" + std::string(102, 'D') + "\\";  // 106 characters
   std::string tooLong = "C:\\" + std::string(103, 'D') + "\\";
 
   DosPaths dos = paths();
   ListingRequest longest = allFilesCommand(fits);
   EXPECT_EQ(longest.text.size(), 124u);
-  EXPECT_NO_THROW(runCommand(dos, 0, longest));
-  EXPECT_EQ(listingLines(dos, temp / "c/BBS/_1.2").back(), "File not found");
-
-  writeBytes(temp / "c/BBS/_1.2", "FORUMS   DAT         2,730 03-31-95  10:20a\r\n");
+  EXPECT_EQ(listingLines(dos, 0, longest).back(), "File not found");
   EXPECT_THROW(runCommand(dos, 0, allFilesCommand(tooLong)), Failure);
-  EXPECT_EQ(readBytes(temp / "c/BBS/_1.2"), "");
 
   std::string oneFile = "C:\\" + std::string(96, 'D') + "\\";  // 100 + a name of 10 with its blank
   EXPECT_NO_THROW(runCommand(dos, 0, oneFileCommand(oneFile, "FILE.ZIP1 x")));
   EXPECT_THROW(runCommand(dos, 0, oneFileCommand(oneFile, "FILE.ZIP12 x")), Failure);
+  // A listing file in the current directory is neither read nor touched.
+  EXPECT_EQ(readBytes(temp / "c/BBS/_1.2"), stale);
 }
 
-TEST_F(DirectoryListerTest, OpeningAndRemovingTheListingMakeSureItExists) {
+TEST_F(DirectoryListerTest, FreeSpaceIsAskedOnlyForTheLineThatShowsItAndOncePerDirectory) {
+  file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
   DosPaths dos = paths();
-  fs::path host = temp / "c/BBS/_1.2";
+  std::optional<std::string> first = freeSpaceLine(dos, runCommand(dos, 0, allFilesCommand("C:\\FILES\\")));
+  ASSERT_TRUE(first);
+  expectFreeLine(*first);
+  // Four megabytes less free space: the run goes on showing the figure it
+  // asked for first.
+  writeBytes(temp / "c/FILES/FILLER.DAT", std::string(4 << 20, 'x'));
+  EXPECT_EQ(freeSpaceLine(dos, runCommand(dos, 0, oneFileCommand("C:\\FILES\\", "COMMAND.COM x"))), first);
+  EXPECT_EQ(freeSpaceLine(dos, runCommand(dos, 0, allFilesCommand("C:\\NOWHERE\\"))), std::nullopt);
+}
 
-  // No listing was made: it reads as empty.
-  TextFile listing = openListing(dos);
-  EXPECT_TRUE(atEnd(listing));
-  EXPECT_TRUE(fs::exists(host));
-  removeListing(dos, listing);
-  EXPECT_FALSE(listing.isOpen());
-  EXPECT_FALSE(fs::exists(host));
+TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFollowed) {
+  const fs::path listingFile = temp / "c/BBS/_1.2";
+  const fs::path outside = temp / "outside";
+  const std::string secret = "root:x:0:0:root:/root:/bin/sh\n";
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& at, const fs::path& elsewhere);
+    bool stays;
+  };
+  const Case cases[] = {
+      {"a file", [](const fs::path& at, const fs::path&) { writeBytes(at, "STALE    ZIP        12,345 05-31-94\r\n"); },
+       false},
+      {"a read-only file", [](const fs::path& at, const fs::path&) {
+         writeBytes(at, "stale");
+         fs::permissions(at, fs::perms::owner_read);
+       }, false},
+      {"a read-only file of another user", [](const fs::path& at, const fs::path&) {
+         writeBytes(at, "stale");
+         ASSERT_EQ(::chown(at.c_str(), 4242, 4242), 0);
+         fs::permissions(at, fs::perms::owner_read);
+       }, false},
+      {"a link to a file elsewhere", [](const fs::path& at, const fs::path& elsewhere) {
+         fs::create_symlink(elsewhere / "passwd", at);
+       }, false},
+      {"a link to a directory", [](const fs::path& at, const fs::path& elsewhere) { fs::create_symlink(elsewhere, at); },
+       false},
+      {"a link to nothing", [](const fs::path& at, const fs::path& elsewhere) {
+         fs::create_symlink(elsewhere / "missing", at);
+       }, false},
+      {"a named pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
+      {"a directory", [](const fs::path& at, const fs::path&) {
+         fs::create_directory(at);
+         writeBytes(at / "KEEP.TXT", "kept");
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(listingFile);
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    writeBytes(outside / "passwd", secret);
+    fs::permissions(outside / "passwd", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    c.make(listingFile, outside);
 
-  // Closed and already gone: removing still succeeds, and the cache knows.
-  TextFile closed;
-  EXPECT_NO_THROW(removeListing(dos, closed));
-  EXPECT_FALSE(fs::exists(host));
+    DosPaths dos = paths();
+    ASSERT_NO_THROW(removeStaleListing(dos));
+    EXPECT_EQ(fs::exists(fs::symlink_status(listingFile)), c.stays);
+    DosPaths::EntryKind kind;
+    EXPECT_EQ(dos.findEntry("_1.2", kind).has_value(), c.stays);  // the cache knows
+    EXPECT_EQ(readBytes(outside / "passwd"), secret);
+    EXPECT_EQ(fs::status(outside / "passwd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    std::vector<fs::path> left;
+    for (const auto& item : fs::directory_iterator(outside)) left.push_back(item.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"passwd"});
+    if (c.stays) {
+      EXPECT_EQ(readBytes(listingFile / "KEEP.TXT"), "kept");
+    }
+    EXPECT_NO_THROW(removeStaleListing(dos));
+  }
+
+  // The directory cache is asked, not the host: a board without a _1.2
+  // pays nothing for it, and one made behind the program's back after the
+  // cache read the directory is left to the next run.
+  fs::remove_all(listingFile);
+  DosPaths dos = paths();
   EXPECT_THROW(dos.findExisting("_1.2"), Failure);
-
-  // A stale listing that cannot be written (no write bits, as the DOS
-  // read-only attribute): the failures come through and nothing is read.
-  writeBytes(host, "STALE    ZIP        12,345 05-31-94  12:00p\r\n");
-  fs::permissions(host, fs::perms::owner_read);
-  DosPaths locked = paths();
-  EXPECT_THROW(runCommand(locked, 0, allFilesCommand("C:\\")), Failure);
-  EXPECT_THROW(openListing(locked), Failure);
-  EXPECT_THROW(removeListing(locked, closed), Failure);
+  writeBytes(listingFile, "made behind the program's back");
+  EXPECT_NO_THROW(removeStaleListing(dos));
+  EXPECT_TRUE(fs::exists(listingFile));
+  DosPaths nextRun = paths();
+  removeStaleListing(nextRun);
+  EXPECT_FALSE(fs::exists(listingFile));
 }
 
 // The facts of a directory gathered ahead while an area's entries are
@@ -399,25 +450,22 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
   file("c/FILES/Abc.txt", 1, 2000, 1, 1, 9, 0);
   file("c/FILES/abc.TXT", 3, 2000, 1, 1, 9, 0);
   file("c/FILES/LongFileName.txt", 7, 1995, 1, 1, 0, 0);
-  const fs::path listingFile = temp / "c/BBS/_1.2";
 
   // The lines but the free space, which other work on the disk changes.
-  auto listed = [&](DosPaths& dos) {
-    std::vector<std::string> lines = listingLines(dos, listingFile);
+  auto listed = [&](DosPaths& dos, ListingPrefetch* prefetch) {
+    std::vector<std::string> lines = listingLines(dos, 0, allFilesCommand("C:\\FILES\\"), prefetch);
     if (!lines.empty()) lines.pop_back();
     return lines;
   };
   DosPaths plain = paths();
-  runCommand(plain, 0, allFilesCommand("C:\\FILES\\"));
-  const std::vector<std::string> asListedThen = listed(plain);
+  const std::vector<std::string> asListedThen = listed(plain, nullptr);
 
   {
     SCOPED_TRACE("gathered ahead, nothing changed since");
     DosPaths dos = paths();
     ListingPrefetch prefetch;
     startPrefetch(dos, prefetch, "C:\\FILES\\", 0);
-    runCommand(dos, 0, allFilesCommand("C:\\FILES\\"), &prefetch);
-    EXPECT_EQ(listed(dos), asListedThen);
+    EXPECT_EQ(listed(dos, &prefetch), asListedThen);
   }
   {
     SCOPED_TRACE("a change behind the program's back after the gathering is not seen");
@@ -426,8 +474,7 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
     startPrefetch(dos, prefetch, "C:\\FILES\\", 0);
     prefetch.worker.join();
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 99), 0);
-    runCommand(dos, 0, allFilesCommand("C:\\FILES\\"), &prefetch);
-    EXPECT_EQ(listed(dos), asListedThen);
+    EXPECT_EQ(listed(dos, &prefetch), asListedThen);
     stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 54645), 0);
     stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
@@ -460,8 +507,7 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
     startPrefetch(dos, prefetch, "C:\\FILES\\", 0);
     prefetch.worker.join();
     change.make(dos);
-    runCommand(dos, 0, allFilesCommand("C:\\FILES\\"), &prefetch);
-    std::vector<std::string> lines = listed(dos);
+    std::vector<std::string> lines = listed(dos, &prefetch);
     bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.rfind(change.changedLine, 0) == 0;
     });

@@ -164,7 +164,6 @@ TEST(CrashConsistency, KilledRunsLeaveEveryListOldOrCompleteAndTheNextRunFinishe
     if (oldLists > 0 && newLists > 0) ++killedMidway;
 
     for (const std::string& stray : strayFiles(board, plan)) {
-      if (stray == "_1.2") continue;  // the directory listing, made afresh by each listing
       std::string name = std::filesystem::path(stray).filename().string();
       EXPECT_EQ(name[0], '.') << stray;
       EXPECT_FALSE(testing::isShortDosName(name)) << stray;

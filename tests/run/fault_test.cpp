@@ -25,17 +25,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-std::string readAll(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  return bytes;
-}
-
 void writeAll(int fd, const std::string& bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -606,7 +595,7 @@ TEST(Faults, LeftoversOfEarlierRunsAreNeverRead) {
          board.file("_1.2", staleListing);
          ::chmod(board.path("_1.2").c_str(), 0444);
        },
-       true},
+       false},
       {"folder named like the listing", [](Board& board) { board.folder("_1.2"); }, true},
   };
   for (const Case& c : cases) {
@@ -627,38 +616,126 @@ TEST(Faults, LeftoversOfEarlierRunsAreNeverRead) {
   }
 }
 
-// The disk fills while the listing is written: what reached the disk ends
-// in the middle of a file line. That line must not become an entry with a
-// wrong size; a listing that could not be written gives nothing, as one
-// that could not be made at all.
-TEST(Faults, ListingCutShortByAFullDiskAddsNothing) {
-  Board board;
-  generalForum(board, {});
+// The listing is made in memory, so a disk too full for it to have been
+// written cannot cut it short: under a file-size limit that would have
+// ended it inside the file's line, the file is added with its true size,
+// as on a disk with room.
+TEST(Faults, ListingIsWholeOnANearlyFullDisk) {
   constexpr int folders = 89;
-  for (int i = 0; i < folders; ++i) board.folder("UPLOADS/GEN/D" + std::to_string(100 + i));
-  datedFile(board, "UPLOADS/GEN/ZZZ.ZIP", 123456, 1995, 3, 1);
-  // The listing's heading and its folder lines, then the file's line cut
-  // after its name and the first digits of its size.
+  auto build = [](Board& board) {
+    generalForum(board, {});
+    for (int i = 0; i < folders; ++i) board.folder("UPLOADS/GEN/D" + std::to_string(100 + i));
+    datedFile(board, "UPLOADS/GEN/ZZZ.ZIP", 123456, 1995, 3, 1);
+  };
+  Board board;
+  build(board);
+  // The bytes of the listing's heading and its folder lines, then the
+  // file's line up to its name and the first digits of its size.
   std::string heading = fileLines({"", " Volume in drive C has no label", " Directory of C:UPLOADS\\GEN", ""});
   std::string fileLine = "ZZZ      ZIP       123,456 03-01-95  12:00p";
-  std::size_t lineSize = fileLine.size() + 2;
-  rlim_t limit = heading.size() + folders * lineSize + 22;
-  ASSERT_EQ(fileLine.substr(0, 22), "ZZZ      ZIP       123");
+  rlim_t limit = heading.size() + folders * (fileLine.size() + 2) + 22;
 
   RunResult result = runWithFileLimit(board.setup, {"FORUMS.DAT", "/A", "/Q"}, limit);
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(board.read("LISTS/GEN.LST"), listHeader(board.setup, "", "General", true, 0, 0, 0));
-  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+  EXPECT_EQ(board.read("LISTS/GEN.LST"),
+            listHeader(board.setup, "", "General", true, 1, 0, 123456) + fileLines({"ZZZ.ZIP        123456  03-01-95"}));
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            generalReport(board, {"ZZZ.ZIP is not in listing", "ZZZ.ZIP was added to listing", "File was sorted"}));
   EXPECT_FALSE(board.exists("_1.2"));
 
-  // Without the limit the same board gets the file with its true size.
   Board reference;
-  generalForum(reference, {});
-  for (int i = 0; i < folders; ++i) reference.folder("UPLOADS/GEN/D" + std::to_string(100 + i));
-  datedFile(reference, "UPLOADS/GEN/ZZZ.ZIP", 123456, 1995, 3, 1);
+  build(reference);
   ASSERT_EQ(reference.run({"/A", "/Q"}).status, 0);
-  EXPECT_EQ(reference.read("LISTS/GEN.LST"),
-            listHeader(reference.setup, "", "General", true, 1, 0, 123456) + fileLines({"ZZZ.ZIP        123456  03-01-95"}));
+  EXPECT_EQ(board.read("LISTS/GEN.LST"), reference.read("LISTS/GEN.LST"));
+  EXPECT_EQ(board.read("ORDELINE.TXT"), reference.read("ORDELINE.TXT"));
+}
+
+// A _1.2 that a DOS program (or a user) left in the board's home, of every
+// kind: none is ever written to or followed, none stops a restore, and
+// none but a folder is left after the run, even when no area reaches its
+// end. A link's target outside the board stays byte for byte as it was.
+TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
+  const std::string secret = "root:x:0:0:root:/root:/bin/sh\r\n";
+  struct Leftover {
+    const char* what;
+    std::function<void(Board&, const fs::path& outside)> make;
+    bool stays;
+  };
+  const Leftover leftovers[] = {
+      {"a file", [](Board& board, const fs::path&) { board.file("_1.2", "A        ZIP        12,345 05-31-94  12:00p\r\n"); },
+       false},
+      {"a read-only file", [](Board& board, const fs::path&) {
+         board.file("_1.2", "A        ZIP        12,345 05-31-94  12:00p\r\n");
+         ::chmod(board.path("_1.2").c_str(), 0444);
+       }, false},
+      {"a read-only file of another user", [](Board& board, const fs::path&) {
+         board.file("_1.2", "stale");
+         ASSERT_EQ(::chown(board.path("_1.2").c_str(), 4242, 4242), 0);
+         ::chmod(board.path("_1.2").c_str(), 0400);
+       }, false},
+      {"a link to a file outside the board",
+       [](Board& board, const fs::path& outside) { fs::create_symlink(outside / "passwd", board.path("_1.2")); }, false},
+      {"a link to a folder outside the board",
+       [](Board& board, const fs::path& outside) { fs::create_symlink(outside, board.path("_1.2")); }, false},
+      {"a link to nothing",
+       [](Board& board, const fs::path& outside) { fs::create_symlink(outside / "none", board.path("_1.2")); }, false},
+      {"a folder", [](Board& board, const fs::path&) { board.file("_1.2/KEEP.TXT", "kept"); }, true},
+  };
+  struct Shape {
+    const char* what;
+    void (*build)(Board&);
+    std::string (*list)(const Board&);    // what the list holds after the run
+    std::string (*report)(const Board&);  // the status report after the run
+  };
+  const Shape shapes[] = {
+      {"an off-line entry whose file is back",
+       [](Board& board) {
+         generalForum(board, {});
+         datedFile(board, "UPLOADS/GEN/A.ZIP", 1234, 1995, 3, 1);
+         board.file("LISTS/GEN.LST", fileLines({offlineEntry("A.ZIP", "05-31-94", "back again")}));
+       },
+       [](const Board& board) {
+         return listHeader(board.setup, "", "General", true, 1, 0, 1234) +
+                fileLines({entry("A.ZIP", "1234", "03-01-95", "back again")});
+       },
+       [](const Board& board) { return generalReport(board, {"File was sorted"}); }},
+      {"its only area cannot be found",
+       [](Board& board) {
+         board.forums({forumRecord("General", "", "UPLOADS\\GEN", "NOWHERE\\GEN.LST")});
+         board.folder("UPLOADS/GEN");
+       },
+       [](const Board&) { return std::string(); },
+       [](const Board& board) {
+         return reportHeader(board.setup, "FORUMS.DAT") +
+                fileLines({"", areaLine("NOWHERE\\GEN.LST", "UPLOADS\\GEN\\"), note("Can't find NOWHERE\\GEN.LST")});
+       }},
+      {"it has no area at all", [](Board& board) { board.forums({forumRecord("Empty", "", "", "")}); },
+       [](const Board&) { return std::string(); },
+       [](const Board& board) { return reportHeader(board.setup, "FORUMS.DAT"); }},
+  };
+  for (const Shape& shape : shapes) {
+    for (const Leftover& leftover : leftovers) {
+      SCOPED_TRACE(std::string(shape.what) + ", " + leftover.what);
+      TempDir outside;
+      writeBytes(outside / "passwd", secret);
+      ASSERT_EQ(::chmod((outside / "passwd").c_str(), 0644), 0);
+      Board board;
+      shape.build(board);
+      leftover.make(board, outside.path());
+
+      RunResult result = board.run({"/Q"});
+      ASSERT_EQ(result.status, 0) << result.err;
+      if (board.exists("LISTS/GEN.LST")) EXPECT_EQ(board.read("LISTS/GEN.LST"), shape.list(board));
+      EXPECT_EQ(board.read("ORDELINE.TXT"), shape.report(board));
+      EXPECT_EQ(fs::exists(fs::symlink_status(board.path("_1.2"))), leftover.stays);
+      if (leftover.stays) EXPECT_EQ(board.read("_1.2/KEEP.TXT"), "kept");
+      EXPECT_EQ(readBytes(outside / "passwd"), secret);
+      struct stat status;
+      ASSERT_EQ(::stat((outside / "passwd").c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0644u);
+      EXPECT_EQ(namesIn(outside.path()), std::vector<std::string>{"passwd"});
+    }
+  }
 }
 
 // The board adds an upload's entry to the list while the run holds the

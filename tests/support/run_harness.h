@@ -43,4 +43,7 @@ std::string consoleLines(const std::vector<std::string>& lines);
 // The file text that a list of lines makes (each ended by CR LF).
 std::string fileLines(const std::vector<std::string>& lines);
 
+// Everything that can be read from a pipe until its end.
+std::string readAll(int fd);
+
 }  // namespace ordeline::testing
