@@ -71,10 +71,10 @@ def main():
             if line and line[0] != 0x20 and line[0] < 0x80:  # neither header nor continuation
                 entries += 1
                 offline += line[12:22] == OFFLINE
-    expected = board["entries"] + board["unlisted"]
+    expected = board["entries"] + board["added"]
     if entries != expected:
-        fail("the lists hold %d entries after the run, not the board's %d (%d listed, %d added)" % (
-            entries, expected, board["entries"], board["unlisted"]))
+        fail("the lists hold %d entries after the run, not the board's %d (%d listed, %d of %d unlisted added)" % (
+            entries, expected, board["entries"], board["added"], board["unlisted"]))
     if offline != board["missing"]:
         fail("%d entries are off-line after the run, but %d files are missing (%d were to be restored)" % (
             offline, board["missing"], board["back"]))

@@ -156,6 +156,9 @@ def make_area(rng, shape, count, list_path, directory, title, today, totals):
             make_file(os.path.join(directory, name), size, when)
             totals["files"] += 1
             totals["unlisted"] += 1
+            # /A stops one short of the entry limit, so that the next run
+            # still maintains the list.
+            totals["added"] += index < (shape.limit or 500) - 1
             continue
         kind = rng.random()
         # [0, a) plain missing, [a, b) off-line and still missing, [b, c) off-line and back
@@ -228,7 +231,7 @@ def main():
 
     layout = forum_layout(shape, options.scale)
     forums = len(layout)
-    totals = {"entries": 0, "continuations": 0, "missing": 0, "back": 0, "unlisted": 0, "files": 0,
+    totals = {"entries": 0, "continuations": 0, "missing": 0, "back": 0, "unlisted": 0, "added": 0, "files": 0,
               "text_bytes": 0}
     manifest = ["R FORUMS.DAT"]
     records = []
