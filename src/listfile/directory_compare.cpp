@@ -103,8 +103,9 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
   ListingRequest request = allFilesCommand(state.area.directory);
   Listing listing;
   trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request, prefetch); });
-  for (std::size_t i = 0; i < listing.lines.size() && scanned.size() < cap; ++i) {
-    const std::string& line = listing.lines[i];
+  std::string line;
+  for (std::size_t i = 0, count = lineCount(listing); i < count && scanned.size() < cap; ++i) {
+    lineAt(listing, i, line);
     if (!isFileLine(line)) continue;
     ScannedFile file{dirFileName(line), dirSizeText(line), dirDateText(line)};
     if (isOwnFile(context, state, listedKey(file.name), file.size)) continue;

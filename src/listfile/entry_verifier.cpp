@@ -31,7 +31,9 @@ std::string restoreFromListing(RunContext& context, AreaState& state, const std:
   ListingRequest request = oneFileCommand(state.area.directory, line);
   Listing listing;
   trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request); });
-  for (const std::string& listingLine : listing.lines) {
+  std::string listingLine;
+  for (std::size_t i = 0, count = lineCount(listing); i < count; ++i) {
+    lineAt(listing, i, listingLine);
     if (isEntryFileLine(line, listingLine)) restored = restoreEntry(line, listingLine);
   }
   return restored;

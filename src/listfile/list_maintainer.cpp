@@ -90,7 +90,7 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
 // gathered before. Without memory for it the listing gathers it itself.
 void gatherAhead(RunContext& context, std::string_view directory) noexcept {
   try {
-    context.prefetch = std::make_unique<ListingPrefetch>();
+    if (!context.prefetch) context.prefetch = std::make_unique<ListingPrefetch>();
     startPrefetch(context.paths, *context.prefetch, directory, context.country.dateOrder);
   } catch (const std::bad_alloc&) {
     context.prefetch.reset();

@@ -59,7 +59,7 @@ std::optional<ListedFile> namedFile(DosPaths& paths, const ListingRequest& reque
   }
   std::vector<ListedFile> found;
   if (!addListedFile(found, host.c_str(), host.filename().native()) || !found.front().isFile) return std::nullopt;
-  return std::move(found.front());
+  return found.front();
 }
 
 // The directory as the heading shows it: as requested, without its final
@@ -133,56 +133,72 @@ Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request
     throw Failure("cannot list " + request.directory + ": the command is longer than 124 bytes");
   }
 
-  std::vector<ListedFile> entries;
-  std::vector<std::string> lines;
+  Listing listing;
+  listing.dateOrder = dateOrder;
   std::optional<fs::path> hostDir;
   if (request.allFiles) {
     hostDir = listedDirectory(paths, request, false);
     if (hostDir) {
-      std::optional<GatheredListing> gathered;
+      std::optional<std::vector<ListedFile>> gathered;
       if (prefetch != nullptr) gathered = takePrefetched(paths, *prefetch, *hostDir, dateOrder);
-      if (gathered) {
-        entries = std::move(gathered->files);
-        lines = std::move(gathered->lines);
-      } else {
-        entries = listedFiles(*hostDir, listingNames(paths, *hostDir));
-      }
+      listing.files = gathered ? std::move(*gathered) : listedFiles(*hostDir, listingNames(paths, *hostDir));
     }
   } else {
     std::optional<ListedFile> file = namedFile(paths, request);
-    if (file) entries.push_back(std::move(*file));
+    if (file) listing.files.push_back(*file);
     hostDir = listedDirectory(paths, request, file.has_value());
   }
 
-  Listing listing;
   char drive = headingDrive(paths, request.directory, hostDir);
   std::string path = headingPath(request.directory);
   if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
-  listing.lines.reserve(entries.size() + 6);
-  listing.lines.emplace_back();
-  listing.lines.push_back(std::string(" Volume in drive ") + drive + " has no label");
-  listing.lines.push_back(std::string(" Directory of ") + drive + ":" + path);
-  listing.lines.emplace_back();
-  if (entries.empty()) {
-    listing.lines.push_back("File not found");
+  listing.heading.reserve(5);
+  listing.heading.emplace_back();
+  listing.heading.push_back(std::string(" Volume in drive ") + drive + " has no label");
+  listing.heading.push_back(std::string(" Directory of ") + drive + ":" + path);
+  listing.heading.emplace_back();
+  if (listing.files.empty()) {
+    listing.heading.push_back("File not found");
     return listing;
   }
 
   std::uint64_t fileCount = 0;
   std::uint64_t byteCount = 0;
-  for (const ListedFile& entry : entries) {
+  for (const ListedFile& entry : listing.files) {
     if (entry.isFile) {
       ++fileCount;
       byteCount += entry.size;
     }
   }
-  if (lines.empty()) lines = fileLines(entries, dateOrder);
-  for (std::string& line : lines) listing.lines.push_back(std::move(line));
-  listing.lines.push_back(rightJustified(std::to_string(fileCount), 9) + " file(s)" +
-                          rightJustified(withCommas(byteCount), 15) + " bytes");
+  listing.summary =
+      rightJustified(std::to_string(fileCount), 9) + " file(s)" + rightJustified(withCommas(byteCount), 15) + " bytes";
   listing.hasFreeSpaceLine = true;
   if (hostDir) listing.freeSpaceOf = *hostDir;
   return listing;
+}
+
+std::size_t lineCount(const Listing& listing) {
+  return listing.heading.size() + listing.files.size() + (listing.files.empty() ? 0 : 1);
+}
+
+void lineAt(const Listing& listing, std::size_t i, std::string& line) {
+  line.clear();
+  if (i < listing.heading.size()) {
+    line = listing.heading[i];
+    return;
+  }
+  i -= listing.heading.size();
+  if (i < listing.files.size()) {
+    appendFileLine(line, listing.files[i], listing.dateOrder);
+  } else {
+    line = listing.summary;
+  }
+}
+
+std::vector<std::string> listingLines(const Listing& listing) {
+  std::vector<std::string> lines(lineCount(listing));
+  for (std::size_t i = 0; i < lines.size(); ++i) lineAt(listing, i, lines[i]);
+  return lines;
 }
 
 std::optional<std::string> freeSpaceLine(DosPaths& paths, const Listing& listing) {

@@ -37,13 +37,24 @@ ListingRequest allFilesCommand(std::string_view directory);
 
 // The lines that the redirected DIR would have written, as a reader of them
 // gets them: the heading, then the file lines and the count of files, or
-// "File not found". The free-space line that ends a listing of files is
-// not among them: no reader looks at it, so it is made only when asked for.
+// "File not found". The file lines are made one at a time as they are read
+// (lineAt), from the files' facts. The free-space line that ends a listing
+// of files is not among them: no reader looks at it, so it is made only
+// when asked for.
 struct Listing {
-  std::vector<std::string> lines;
+  std::vector<std::string> heading;  // up to the file lines, "File not found" included
+  std::vector<ListedFile> files;
+  std::string summary;               // the count of files, after their lines
+  int dateOrder = 0;
   bool hasFreeSpaceLine = false;
   std::filesystem::path freeSpaceOf;  // the listed host directory; empty: 0 bytes free
 };
+
+// The number of lines, and line `i` made in `line` (whose room is used again).
+std::size_t lineCount(const Listing& listing);
+void lineAt(const Listing& listing, std::size_t i, std::string& line);
+// Every line: for small listings and tests.
+std::vector<std::string> listingLines(const Listing& listing);
 
 // The listing that a request stands for. Throws Failure for a request of
 // more than 124 bytes: it gives no listing. `dateOrder` orders the date

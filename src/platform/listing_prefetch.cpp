@@ -32,17 +32,24 @@ bool addFile(std::vector<ListedFile>& files, int dirFd, const char* statPath, st
   if (::fstatat(dirFd, statPath, &status, 0) != 0) return false;
   bool isFile = S_ISREG(status.st_mode);
   if (!isFile && !S_ISDIR(status.st_mode)) return false;
-  ListedFile& file = files.emplace_back();
   // localtime_r reads the time zone once, on its first use: a run does not
   // look at /etc/localtime again for every listing.
+  struct tm local {};
   time_t modified = status.st_mtime;
-  if (::localtime_r(&modified, &file.modified) == nullptr) {
-    files.pop_back();
-    return false;
-  }
-  file.name = upperAscii(name);
+  if (::localtime_r(&modified, &local) == nullptr) return false;
+  ListedFile& file = files.emplace_back();
+  file.year = static_cast<std::uint8_t>(((local.tm_year + 1900) % 100 + 100) % 100);
+  file.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+  file.day = static_cast<std::uint8_t>(local.tm_mday);
+  file.hour = static_cast<std::uint8_t>(local.tm_hour);
+  file.minute = static_cast<std::uint8_t>(local.tm_min);
   file.isFile = isFile;
   file.size = isFile ? static_cast<std::uint64_t>(status.st_size) : 0;
+  file.nameLength = static_cast<std::uint8_t>(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    file.name[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
   return true;
 }
 
@@ -64,13 +71,10 @@ struct FileLine {
   }
 };
 
-void putDate(FileLine& out, const struct tm& local, int dateOrder) {
-  int year = local.tm_year + 1900;
-  int month = local.tm_mon + 1;
-  int day = local.tm_mday;
-  int fields[3] = {month, day, year};
-  if (dateOrder == 1) fields[0] = day, fields[1] = month;
-  if (dateOrder == 2) fields[0] = year, fields[1] = month, fields[2] = day;
+void putDate(FileLine& out, const ListedFile& file, int dateOrder) {
+  int fields[3] = {file.month, file.day, file.year};
+  if (dateOrder == 1) fields[0] = file.day, fields[1] = file.month;
+  if (dateOrder == 2) fields[0] = file.year, fields[1] = file.month, fields[2] = file.day;
   out.putTwoDigits(fields[0]);
   out.put('-');
   out.putTwoDigits(fields[1]);
@@ -79,8 +83,8 @@ void putDate(FileLine& out, const struct tm& local, int dateOrder) {
 }
 
 // "h:mm" in five columns and a or p: the 12-hour clock, midnight as 12.
-void putTime(FileLine& out, const struct tm& local) {
-  int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+void putTime(FileLine& out, const ListedFile& file) {
+  int hour = file.hour % 12 == 0 ? 12 : file.hour % 12;
   if (hour < 10) {
     out.put(' ');
     out.put(static_cast<char>('0' + hour));
@@ -88,8 +92,8 @@ void putTime(FileLine& out, const struct tm& local) {
     out.putTwoDigits(hour);
   }
   out.put(':');
-  out.putTwoDigits(local.tm_min);
-  out.put(local.tm_hour < 12 ? 'a' : 'p');
+  out.putTwoDigits(file.minute);
+  out.put(file.hour < 12 ? 'a' : 'p');
 }
 
 // The size with thousands separators, right-justified in `width`.
@@ -110,9 +114,10 @@ void putSize(FileLine& out, std::uint64_t value, std::size_t width) {
   while (count > 0) out.put(digits[--count]);
 }
 
-// The entry's line of the listing, appended to `line`.
-void putFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
-  std::string_view upper = entry.name;
+}  // namespace
+
+void appendFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
+  std::string_view upper = entry.nameView();
   std::size_t point = upper.find('.');
   std::string_view base = upper.substr(0, point);
   std::string_view extension = point == std::string_view::npos ? std::string_view() : upper.substr(point + 1);
@@ -126,41 +131,48 @@ void putFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
     out.putFitted(" <DIR>", 14);
   }
   out.put(' ');
-  putDate(out, entry.modified, dateOrder);
+  putDate(out, entry, dateOrder);
   out.put(' ');
   out.put(' ');
-  putTime(out, entry.modified);
+  putTime(out, entry);
   line.append(out.bytes, out.size);
 }
-}  // namespace
 
-std::vector<std::string> fileLines(const std::vector<ListedFile>& files, int dateOrder) {
-  std::vector<std::string> lines;
-  lines.reserve(files.size());
-  for (const ListedFile& file : files) putFileLine(lines.emplace_back(), file, dateOrder);
-  return lines;
-}
-
-std::vector<std::string> listingNames(DosPaths& paths, const fs::path& hostDir) {
+NameList listingNames(DosPaths& paths, const fs::path& hostDir) {
   const std::vector<std::string>& names = paths.namesIn(hostDir);
+  NameList listed;
   // Names without a small letter are in upper-cased byte order already.
-  if (!std::any_of(names.begin(), names.end(), hasSmallLetter)) return names;
-  std::vector<std::string> listed = names;
+  if (!std::any_of(names.begin(), names.end(), hasSmallLetter)) {
+    std::size_t bytes = 0;
+    for (const std::string& name : names) bytes += name.size();
+    listed.bytes.reserve(bytes);
+    listed.ends.reserve(names.size());
+    for (const std::string& name : names) listed.add(name);
+    return listed;
+  }
+  std::vector<std::uint32_t> order(names.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   // Stable: among names equal when upper-cased, the first in byte order stays.
-  std::stable_sort(listed.begin(), listed.end(),
-                   [](const std::string& a, const std::string& b) { return upperAscii(a) < upperAscii(b); });
-  listed.erase(std::unique(listed.begin(), listed.end(),
-                           [](const std::string& a, const std::string& b) { return upperAscii(a) == upperAscii(b); }),
-               listed.end());
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return upperAscii(names[a]) < upperAscii(names[b]); });
+  std::string last;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    std::string upper = upperAscii(names[order[k]]);
+    if (k > 0 && upper == last) continue;
+    listed.add(names[order[k]]);
+    last = std::move(upper);
+  }
   return listed;
 }
 
-std::vector<ListedFile> listedFiles(const fs::path& hostDir, const std::vector<std::string>& names) {
+std::vector<ListedFile> listedFiles(const fs::path& hostDir, const NameList& names) {
   // Each file is looked up from the directory, not along its whole path.
   int dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::vector<ListedFile> files;
   files.reserve(names.size());
-  for (const std::string& name : names) {
+  std::string name;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    name.assign(names[i]);
     if (dirFd >= 0) {
       addFile(files, dirFd, name.c_str(), name);
     } else {
@@ -168,6 +180,7 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const std::vector<s
     }
   }
   if (dirFd >= 0) ::close(dirFd);
+  files.shrink_to_fit();
   return files;
 }
 
@@ -175,39 +188,85 @@ bool addListedFile(std::vector<ListedFile>& files, const char* statPath, std::st
   return addFile(files, AT_FDCWD, statPath, name);
 }
 
+namespace {
+
+// The gathering thread: one directory after another, as they are asked for.
+void gatherDirectories(ListingPrefetch& prefetch) {
+  std::unique_lock<std::mutex> lock(prefetch.mutex);
+  for (;;) {
+    prefetch.changed.wait(lock, [&] { return prefetch.pending || prefetch.stopping; });
+    if (prefetch.stopping) return;
+    lock.unlock();
+    std::vector<ListedFile> files;
+    bool failed = false;
+    try {
+      files = listedFiles(prefetch.hostDir, prefetch.names);
+    } catch (...) {
+      failed = true;
+    }
+    lock.lock();
+    prefetch.files = std::move(files);
+    prefetch.failed = failed;
+    prefetch.names = NameList();
+    prefetch.pending = false;
+    prefetch.changed.notify_all();
+  }
+}
+
+}  // namespace
+
+void waitForPrefetch(ListingPrefetch& prefetch) {
+  std::unique_lock<std::mutex> lock(prefetch.mutex);
+  prefetch.changed.wait(lock, [&] { return !prefetch.pending; });
+}
+
+ListingPrefetch::~ListingPrefetch() {
+  if (!worker.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
+  }
+  changed.notify_all();
+  worker.join();
+}
+
 void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view dosDirectory, int dateOrder) noexcept {
   try {
+    waitForPrefetch(prefetch);
+    prefetch.hostDir.clear();
+    prefetch.files.clear();
     fs::path hostDir = paths.findExisting(dosDirectory);
     if (paths.kindOf(hostDir) != DosPaths::EntryKind::directory) return;
-    prefetch.names = listingNames(paths, hostDir);
+    NameList names = listingNames(paths, hostDir);
     std::optional<std::uint64_t> version = paths.versionOf(hostDir);
     if (!version) return;
-    prefetch.dosDirectory = std::string(dosDirectory);
-    prefetch.dateOrder = dateOrder;
-    prefetch.hostDir = hostDir;
-    prefetch.version = *version;
-    prefetch.worker = std::jthread([&prefetch] {
-      try {
-        prefetch.gathered.files = listedFiles(prefetch.hostDir, prefetch.names);
-        prefetch.gathered.lines = fileLines(prefetch.gathered.files, prefetch.dateOrder);
-      } catch (...) {
-        prefetch.failed = true;
-      }
-    });
+    if (!prefetch.worker.joinable()) prefetch.worker = std::thread([&prefetch] { gatherDirectories(prefetch); });
+    {
+      std::lock_guard<std::mutex> lock(prefetch.mutex);
+      prefetch.dosDirectory = std::string(dosDirectory);
+      prefetch.dateOrder = dateOrder;
+      prefetch.hostDir = hostDir;
+      prefetch.version = *version;
+      prefetch.names = std::move(names);
+      prefetch.failed = false;
+      prefetch.pending = true;
+    }
+    prefetch.changed.notify_all();
   } catch (...) {
     // Without it the listing gathers the facts itself.
+    std::lock_guard<std::mutex> lock(prefetch.mutex);
     prefetch.hostDir.clear();
   }
 }
 
-std::optional<GatheredListing> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch, const fs::path& hostDir,
-                                              int dateOrder) {
+std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
+                                                      const fs::path& hostDir, int dateOrder) {
+  waitForPrefetch(prefetch);
   if (prefetch.hostDir.empty() || prefetch.hostDir != hostDir || prefetch.dateOrder != dateOrder) return std::nullopt;
-  if (prefetch.worker.joinable()) prefetch.worker.join();
   std::optional<std::uint64_t> version = paths.versionOf(hostDir);
   if (prefetch.failed || version != prefetch.version) return std::nullopt;
   prefetch.hostDir.clear();
-  return std::move(prefetch.gathered);
+  return std::move(prefetch.files);
 }
 
 }  // namespace ordeline

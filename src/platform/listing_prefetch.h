@@ -5,12 +5,15 @@
 // area's directory is read while its entries are checked, on a thread of
 // its own, so that the listing asked for afterwards need not wait for a
 // stat of every file. Facts gathered ahead are used only while the program
-// has neither changed that directory nor read it afresh since.
+// has neither changed that directory nor read it afresh since. One thread
+// serves the whole run, one directory at a time.
 
 #include <time.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,60 +24,87 @@
 
 namespace ordeline {
 
+// One file as a listing shows it, in 32 bytes: a listing may hold every
+// file of a directory of a hundred thousand.
 struct ListedFile {
-  std::string name;  // upper-cased 8.3 name
-  bool isFile = false;
   std::uint64_t size = 0;
-  struct tm modified {};
+  // Local time of the last change: two-digit year, month, day, hour, minute.
+  std::uint8_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  bool isFile = false;
+  std::uint8_t nameLength = 0;
+  char name[12] = {};  // upper-cased 8.3 name
+  std::string_view nameView() const { return std::string_view(name, nameLength); }
 };
 
-// The file lines of a listing for those files, in the layout of DIR.
-std::vector<std::string> fileLines(const std::vector<ListedFile>& files, int dateOrder);
+// A file's line of a listing in the layout of DIR, appended to `line`.
+void appendFileLine(std::string& line, const ListedFile& file, int dateOrder);
 
-// The facts of a directory's files and their lines.
-struct GatheredListing {
-  std::vector<ListedFile> files;
-  std::vector<std::string> lines;
+// Names held back to back: a directory's names for the gathering thread.
+struct NameList {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;
+  std::size_t size() const { return ends.size(); }
+  std::string_view operator[](std::size_t i) const {
+    std::size_t start = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(start, ends[i] - start);
+  }
+  void add(std::string_view name) {
+    bytes += name;
+    ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+  }
 };
 
 // The host names of a directory that its listing shows, in listing order:
 // byte order of the upper-cased names, the first of names equal but for
 // case. From the directory cache.
-std::vector<std::string> listingNames(DosPaths& paths, const std::filesystem::path& hostDir);
+NameList listingNames(DosPaths& paths, const std::filesystem::path& hostDir);
 
 // The facts of those of `names` that DOS would list. Asks the host only
 // (fstatat, localtime_r), never the cache: any thread may run it.
-std::vector<ListedFile> listedFiles(const std::filesystem::path& hostDir, const std::vector<std::string>& names);
+std::vector<ListedFile> listedFiles(const std::filesystem::path& hostDir, const NameList& names);
 
 // Adds the facts of one file (`statPath` a whole host path), unless DOS
 // would not list it.
 bool addListedFile(std::vector<ListedFile>& files, const char* statPath, std::string_view name);
 
-// One gathering ahead, for one directory. Not to be moved or copied: its
-// thread works on its members. Its end waits for the thread.
+// The gathering ahead, one directory at a time, on a thread that lives as
+// long as this. Not to be moved or copied: its thread works on its members.
 struct ListingPrefetch {
   ListingPrefetch() = default;
   ListingPrefetch(const ListingPrefetch&) = delete;
   ListingPrefetch& operator=(const ListingPrefetch&) = delete;
+  ~ListingPrefetch();
 
+  // Set by the run's thread while no gathering is under way; then read by
+  // the gathering thread until it says it is done.
   std::string dosDirectory;  // as asked for
   std::filesystem::path hostDir;
   std::uint64_t version = 0;
   int dateOrder = 0;
-  std::vector<std::string> names;
-  GatheredListing gathered;
+  NameList names;
+  // Written by the gathering thread until it says it is done.
+  std::vector<ListedFile> files;
   bool failed = false;
-  std::jthread worker;  // last: joined before the members it uses go
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool pending = false;  // a directory is asked for and not yet gathered
+  bool stopping = false;
+  std::thread worker;  // last: joined before the members it uses go
 };
 
-// Starts gathering the facts of the directory that a DOS path names. Does
-// nothing when it names no directory or no thread can be had.
-// `dateOrder` orders the date fields of the file lines.
+// Starts gathering the facts of the directory that a DOS path names, once
+// what was asked before is gathered. Does nothing when it names no
+// directory or no thread can be had. `dateOrder` orders the date fields of
+// the file lines.
 void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view dosDirectory, int dateOrder) noexcept;
+
+// Waits until what was asked for is gathered.
+void waitForPrefetch(ListingPrefetch& prefetch);
 
 // What was gathered for `hostDir` and `dateOrder`, once gathered, if the
 // directory is as the program left it when it was taken; nothing otherwise.
-std::optional<GatheredListing> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
-                                              const std::filesystem::path& hostDir, int dateOrder);
+std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
+                                                      const std::filesystem::path& hostDir, int dateOrder);
 
 }  // namespace ordeline

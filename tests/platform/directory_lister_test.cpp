@@ -164,7 +164,7 @@ class DirectoryListerTest : public ::testing::Test {
                                         ListingPrefetch* prefetch = nullptr) {
     bool listingFileBefore = fs::exists(fs::symlink_status(temp / "c/BBS/_1.2"));
     Listing listing = runCommand(paths, dateOrder, request, prefetch);
-    std::vector<std::string> lines = listing.lines;
+    std::vector<std::string> lines = ordeline::listingLines(listing);
     if (std::optional<std::string> free = freeSpaceLine(paths, listing)) lines.push_back(*free);
     EXPECT_EQ(fs::exists(fs::symlink_status(temp / "c/BBS/_1.2")), listingFileBefore);
     return lines;
@@ -472,7 +472,7 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
     DosPaths dos = paths();
     ListingPrefetch prefetch;
     startPrefetch(dos, prefetch, "C:\\FILES\\", 0);
-    prefetch.worker.join();
+    waitForPrefetch(prefetch);
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 99), 0);
     EXPECT_EQ(listed(dos, &prefetch), asListedThen);
     stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
@@ -505,7 +505,7 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
     DosPaths dos = paths();
     ListingPrefetch prefetch;
     startPrefetch(dos, prefetch, "C:\\FILES\\", 0);
-    prefetch.worker.join();
+    waitForPrefetch(prefetch);
     change.make(dos);
     std::vector<std::string> lines = listed(dos, &prefetch);
     bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
