@@ -236,14 +236,14 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
   }
 
   DirectoryNames entry;
-  std::vector<std::string> names;
+  NameList names;  // as read
   std::vector<unsigned char> types;
   if (DIR* dir = ::opendir(hostDir.c_str())) {
     errno = 0;
     while (const dirent* item = ::readdir(dir)) {
       std::string_view name = item->d_name;
       if (name == "." || name == "..") continue;
-      names.emplace_back(name);
+      names.add(name);
       types.push_back(item->d_type);
     }
     if (errno != 0) entry.error = errno;
@@ -252,17 +252,23 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
     entry.error = errno;
   }
   // Byte order is the order wanted. It is found on indexes, so that the
-  // names are moved only once.
-  std::vector<std::uint32_t> order = byteOrder(names);
-  entry.names.reserve(names.size());
-  entry.types.reserve(names.size());
-  entry.keys.reserve(names.size());
-  for (std::uint32_t i : order) {
-    entry.keys.push_back(leadingKey(names[i]));
-    entry.names.push_back(std::move(names[i]));
-    entry.types.push_back(types[i]);
+  // names are copied only once.
+  std::vector<std::string_view> read(names.size());
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    read[i] = names[i];
+    bytes += read[i].size();
   }
-  entry.anyLower = std::any_of(entry.names.begin(), entry.names.end(), hasSmallLetter);
+  std::vector<std::uint32_t> order = byteOrder(read);
+  entry.names.reserve(read.size(), bytes);
+  entry.types.reserve(read.size());
+  entry.keys.reserve(read.size());
+  for (std::uint32_t i : order) {
+    entry.keys.push_back(leadingKey(read[i]));
+    entry.names.add(read[i]);
+    entry.types.push_back(types[i]);
+    entry.anyLower = entry.anyLower || hasSmallLetter(read[i]);
+  }
   entry.lastUse = ++useClock_;
   entry.version = ++versions_;
   cachedNames_ += entry.names.size() + 1;
@@ -388,7 +394,7 @@ std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, const st
     }
     if (!dir.foldedBuilt) {
       dir.byFolded.clear();
-      for (const std::string& each : dir.names) dir.byFolded.emplace(folded(each), each);
+      for (std::size_t i = 0; i < dir.names.size(); ++i) dir.byFolded.emplace(folded(dir.names[i]), dir.names[i]);
       dir.foldedBuilt = true;
     }
     auto match = dir.byFolded.find(folded(name));
@@ -482,7 +488,7 @@ fs::path DosPaths::findExisting(std::string_view dosPath) { return fs::path(reso
 
 fs::path DosPaths::findForCreating(std::string_view dosPath) { return fs::path(resolve(dosPath, true)); }
 
-const std::vector<std::string>& DosPaths::namesIn(const fs::path& hostDir) {
+const NameList& DosPaths::namesIn(const fs::path& hostDir) {
   return cached(normalForm(hostDir).native()).names;
 }
 
@@ -503,7 +509,7 @@ void DosPaths::noteCreated(const fs::path& hostPath) {
   auto at = static_cast<std::ptrdiff_t>(place);
   dir.types.insert(dir.types.begin() + at, static_cast<unsigned char>(DT_REG));
   dir.keys.insert(dir.keys.begin() + at, leadingKey(name));
-  dir.names.insert(dir.names.begin() + at, name);
+  dir.names.insert(place, name);
   ++cachedNames_;
   dir.anyLower = dir.anyLower || hasSmallLetter(name);
   dir.foldedBuilt = false;
@@ -530,7 +536,7 @@ void DosPaths::noteRemoved(const fs::path& hostPath) {
   auto at = static_cast<std::ptrdiff_t>(*index);
   dir.types.erase(dir.types.begin() + at);
   dir.keys.erase(dir.keys.begin() + at);
-  dir.names.erase(dir.names.begin() + at);
+  dir.names.erase(*index);
   --cachedNames_;
   dir.foldedBuilt = false;
   dir.byFolded.clear();
@@ -555,6 +561,21 @@ void DosPaths::noteClosed(const fs::path& hostPath) {
 }
 
 bool DosPaths::isOpen(const fs::path& hostPath) const { return open_.count(normalForm(hostPath)) > 0; }
+
+void NameList::insert(std::size_t at, std::string_view name) {
+  std::size_t start = at == 0 ? 0 : ends_[at - 1];
+  bytes_.insert(start, name);
+  ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint32_t>(start));
+  for (std::size_t i = at; i < ends_.size(); ++i) ends_[i] += static_cast<std::uint32_t>(name.size());
+}
+
+void NameList::erase(std::size_t at) {
+  std::size_t start = at == 0 ? 0 : ends_[at - 1];
+  std::size_t length = ends_[at] - start;
+  bytes_.erase(start, length);
+  ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (std::size_t i = at; i < ends_.size(); ++i) ends_[i] -= static_cast<std::uint32_t>(length);
+}
 
 std::optional<std::string> dosName(std::string_view component) {
   std::size_t end = component.size();

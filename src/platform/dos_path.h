@@ -19,6 +19,37 @@
 
 namespace ordeline {
 
+// Names held back to back, each found by where it ends: a directory of a
+// hundred thousand files costs its names' bytes and four bytes a name.
+class NameList {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](std::size_t i) const {
+    std::size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(start, ends_[i] - start);
+  }
+  void reserve(std::size_t names, std::size_t bytes) {
+    ends_.reserve(names);
+    bytes_.reserve(bytes);
+  }
+  void add(std::string_view name) {
+    bytes_ += name;
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  }
+  void insert(std::size_t at, std::string_view name);
+  void erase(std::size_t at);
+  std::vector<std::string> all() const {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < size(); ++i) names.emplace_back((*this)[i]);
+    return names;
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> ends_;
+};
+
 // Upper-case drive letter -> host directory (absolute, existing).
 using DriveMap = std::map<char, std::filesystem::path>;
 
@@ -49,7 +80,7 @@ class DosPaths {
 
   // The names in a host directory, in byte order (cached, see below).
   // Empty when it cannot be read. Valid until the next look-up.
-  const std::vector<std::string>& namesIn(const std::filesystem::path& hostDir);
+  const NameList& namesIn(const std::filesystem::path& hostDir);
 
   // What the cached reading of its directory says a host path is, without
   // asking the host again; unknown when its directory is not cached or the
@@ -94,7 +125,7 @@ class DosPaths {
  private:
   struct DirectoryNames {
     int error = 0;                                  // errno of reading it, 0 when read
-    std::vector<std::string> names;                 // byte order
+    NameList names;                                 // byte order
     std::vector<unsigned char> types;               // d_type of names[i]
     std::vector<std::uint64_t> keys;                // leadingKey of names[i]
     // ASCII-lower-cased -> first name; built when first needed, dropped

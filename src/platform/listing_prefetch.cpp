@@ -22,7 +22,7 @@ std::string upperAscii(std::string_view text) {
   return out;
 }
 
-bool hasSmallLetter(const std::string& name) {
+bool hasSmallLetter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
@@ -139,22 +139,17 @@ void appendFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
 }
 
 NameList listingNames(DosPaths& paths, const fs::path& hostDir) {
-  const std::vector<std::string>& names = paths.namesIn(hostDir);
-  NameList listed;
+  const NameList& names = paths.namesIn(hostDir);
+  bool anySmall = false;
+  for (std::size_t i = 0; i < names.size() && !anySmall; ++i) anySmall = hasSmallLetter(names[i]);
   // Names without a small letter are in upper-cased byte order already.
-  if (!std::any_of(names.begin(), names.end(), hasSmallLetter)) {
-    std::size_t bytes = 0;
-    for (const std::string& name : names) bytes += name.size();
-    listed.bytes.reserve(bytes);
-    listed.ends.reserve(names.size());
-    for (const std::string& name : names) listed.add(name);
-    return listed;
-  }
+  if (!anySmall) return names;
   std::vector<std::uint32_t> order(names.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   // Stable: among names equal when upper-cased, the first in byte order stays.
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return upperAscii(names[a]) < upperAscii(names[b]); });
+  NameList listed;
   std::string last;
   for (std::size_t k = 0; k < order.size(); ++k) {
     std::string upper = upperAscii(names[order[k]]);

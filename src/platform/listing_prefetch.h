@@ -39,21 +39,6 @@ struct ListedFile {
 // A file's line of a listing in the layout of DIR, appended to `line`.
 void appendFileLine(std::string& line, const ListedFile& file, int dateOrder);
 
-// Names held back to back: a directory's names for the gathering thread.
-struct NameList {
-  std::string bytes;
-  std::vector<std::uint32_t> ends;
-  std::size_t size() const { return ends.size(); }
-  std::string_view operator[](std::size_t i) const {
-    std::size_t start = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(bytes).substr(start, ends[i] - start);
-  }
-  void add(std::string_view name) {
-    bytes += name;
-    ends.push_back(static_cast<std::uint32_t>(bytes.size()));
-  }
-};
-
 // The host names of a directory that its listing shows, in listing order:
 // byte order of the upper-cased names, the first of names equal but for
 // case. From the directory cache.

@@ -84,7 +84,7 @@ TEST_F(DosPathTest, CaseFreeLookupPrefersExactNameThenFirstInByteOrder) {
   EXPECT_EQ(paths.findExisting("C:\\Files\\Abc.txt"), temp / "c/Files/Abc.txt");
   EXPECT_EQ(paths.findForCreating("C:\\FILES\\ABC.TXT"), temp / "c/Files/ABC.txt");
   const std::vector<std::string> expected = {"A+B", "ABC.txt", "Abc.txt", "abc.TXT"};
-  EXPECT_EQ(paths.namesIn(temp / "c/Files"), expected);
+  EXPECT_EQ(paths.namesIn(temp / "c/Files").all(), expected);
 }
 
 TEST_F(DosPathTest, RootedPathUsesTheDeepestDriveHoldingTheCurrentDirectory) {
@@ -191,7 +191,7 @@ TEST_F(DosPathTest, CacheFollowsOwnCreationsAndDeletionsOnly) {
   TextFile created = openForWriting(paths, "C:\\BBS\\new.lst");
   closeFile(created);
   EXPECT_EQ(paths.findExisting("C:\\BBS\\NEW.LST"), temp / "c/BBS/new.lst");
-  const auto& names = paths.namesIn(temp / "c/BBS");
+  const std::vector<std::string> names = paths.namesIn(temp / "c/BBS").all();
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_NE(std::find(names.begin(), names.end(), "new.lst"), names.end());
 
@@ -202,7 +202,7 @@ TEST_F(DosPathTest, CacheFollowsOwnCreationsAndDeletionsOnly) {
   deleteFile(paths, "C:\\BBS\\NEW.LST");
   EXPECT_FALSE(fs::exists(temp / "c/BBS/new.lst"));
   EXPECT_THROW(paths.findExisting("C:\\BBS\\NEW.LST"), Failure);
-  const auto& after = paths.namesIn(temp / "c/BBS");
+  const std::vector<std::string> after = paths.namesIn(temp / "c/BBS").all();
   EXPECT_EQ(std::find(after.begin(), after.end(), "new.lst"), after.end());
 }
 
@@ -217,7 +217,7 @@ TEST_F(DosPathTest, DeletingOneOfTwoCaseTwinsFindsTheOther) {
   TextFile file = openForWriting(paths, "C:\\FILES\\ABC.TXT");
   closeFile(file);
   const std::vector<std::string> left = {"A+B", "abc.TXT"};
-  EXPECT_EQ(paths.namesIn(temp / "c/Files"), left);
+  EXPECT_EQ(paths.namesIn(temp / "c/Files").all(), left);
   EXPECT_TRUE(fs::exists(temp / "c/Files/abc.TXT"));
   EXPECT_FALSE(fs::exists(temp / "c/Files/ABC.TXT"));
 }

@@ -384,7 +384,7 @@ TEST_F(TextFileTest, ReplacementSwapsInTheNewFileKeepingModeOwnerAndGroup) {
   EXPECT_FALSE(file.isOpen());
   EXPECT_EQ(readBytes(temp / "LIST.LST"), "new\r\n");
   EXPECT_EQ(hostNames(temp.path()), std::vector<std::string>{"LIST.LST"});
-  EXPECT_EQ(paths.namesIn(temp.path()), std::vector<std::string>{"LIST.LST"});
+  EXPECT_EQ(paths.namesIn(temp.path()).all(), std::vector<std::string>{"LIST.LST"});
   struct stat status;
   ASSERT_EQ(::stat((temp / "LIST.LST").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
