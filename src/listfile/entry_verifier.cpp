@@ -1,5 +1,7 @@
 #include "listfile/entry_verifier.h"
 
+#include <utility>
+
 #include "platform/directory_lister.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -26,15 +28,15 @@ bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
   return !state.failureFlag;
 }
 
-std::string restoreFromListing(RunContext& context, AreaState& state, const std::string& line) {
-  std::string restored = line;
+void restoreFromListing(RunContext& context, AreaState& state, std::string& line) {
   ListingRequest request = oneFileCommand(state.area.directory, line);
   Listing listing;
   trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request); });
+  std::string restored;  // from the last line of the entry's file
   for (const std::string& listingLine : listing.lines) {
     if (isEntryFileLine(line, listingLine)) restored = restoreEntry(line, listingLine);
   }
-  return restored;
+  if (!restored.empty()) line = std::move(restored);
 }
 
 }  // namespace
@@ -51,20 +53,20 @@ std::string restoreEntry(std::string_view line, std::string_view listingLine) {
          midText(line, 32);
 }
 
-std::string verifyEntry(RunContext& context, AreaState& state, std::string line) {
+bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
   if (fileExists(context, state, entryFileName(line))) {
     long p = findText(line, "OFFLINE", 12);
-    if (p >= 12 && p <= 29) return restoreFromListing(context, state, line);
-    return line;
+    if (p >= 12 && p <= 29) restoreFromListing(context, state, line);
+    return true;
   }
   std::string shownName = trim(leftText(line, 12));
   if (context.options.skipMissing) {
     trap(state, [&] { writeNote(context.report, "Can't Find " + shownName + ". Skipped"); });
-    return line;
+    return true;
   }
   if (context.options.deleteMissing && !state.directoryMissing) {
     trap(state, [&] { writeNote(context.report, shownName + " was deleted from list"); });
-    return "";
+    return false;
   }
   if (state.directoryMissing && !state.directoryNoted) {
     // An outage (a disc out, a share down) is no set of deleted files.
@@ -77,8 +79,8 @@ std::string verifyEntry(RunContext& context, AreaState& state, std::string line)
   }
   // The marker would cut a name that runs past column 12, and the entry
   // would then name another file: such a line stays as it is.
-  if (line.size() < 22 || entryFileName(line).size() > 12) return line;
-  return leftText(line, 12) + offlineMarker + midText(line, 23);
+  if (line.size() >= 22 && entryFileName(line).size() <= 12) line.replace(12, 10, offlineMarker);
+  return true;
 }
 
 }  // namespace ordeline

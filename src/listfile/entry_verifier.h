@@ -8,10 +8,10 @@
 
 namespace ordeline {
 
-// Checks one entry line against the area's directory. Returns the text to
-// store: the line as it was, marked off-line or restored, or empty when the
-// entry is deleted.
-std::string verifyEntry(RunContext& context, AreaState& state, std::string line);
+// Checks one entry line against the area's directory and leaves in `line`
+// the text to store: the line as it was, marked off-line or restored.
+// Returns false when the entry is deleted.
+bool verifyEntry(RunContext& context, AreaState& state, std::string& line);
 
 // The entry line with the size and date of the file's listing line in
 // columns 14 to 31; a line shorter than 31 characters stays as it is.

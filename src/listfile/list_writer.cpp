@@ -1,7 +1,6 @@
 #include "listfile/list_writer.h"
 
 #include <algorithm>
-#include <span>
 
 #include "platform/byte_order.h"
 #include "platform/text.h"
@@ -87,13 +86,18 @@ std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::strin
 }
 
 void sortEntries(AreaState& state) {
-  auto first = state.entries.begin() + 1;
-  std::vector<std::string> sorted;
-  sorted.reserve(static_cast<std::size_t>(state.entryCount));
-  // Byte order is the order of textLess.
-  std::span<std::string> entries(state.entries.data() + 1, static_cast<std::size_t>(state.entryCount));
-  for (std::uint32_t i : byteOrder(entries)) sorted.push_back(std::move(entries[i]));
-  std::move(sorted.begin(), sorted.end(), first);
+  // Byte order is the order of textLess. The spans move; the texts stay,
+  // their leading keys made afresh for every comparison rather than held.
+  const std::string_view text = state.entries.text;
+  auto first = state.entries.spans.begin() + 1;
+  std::sort(first, first + state.entryCount, [text](const EntrySpan& a, const EntrySpan& b) {
+    std::string_view left = text.substr(a.offset, a.length);
+    std::string_view right = text.substr(b.offset, b.length);
+    std::uint64_t leftKey = leadingKey(left);
+    std::uint64_t rightKey = leadingKey(right);
+    if (leftKey != rightKey) return leftKey < rightKey;
+    return left < right;
+  });
 }
 
 namespace {
@@ -143,7 +147,7 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
   // The lines of entryLines, made one at a time in one buffer.
   std::string continuation;
   for (int k = 1; k <= state.entryCount; ++k) {
-    std::string_view entry = state.entries[static_cast<std::size_t>(k)];
+    std::string_view entry = entryAt(state.entries, static_cast<std::size_t>(k));
     bool entryIsNew = false;
     trap(state, [&] { entryIsNew = isNew(newFiles, entry, state.area.directory); });
     forEachEntryLine(entry, continuation, [&](std::string_view line) {
