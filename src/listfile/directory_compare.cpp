@@ -36,21 +36,27 @@ struct NameKey {
     return std::string_view(bytes.data(), static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), '\0') -
                                                                    bytes.begin()));
   }
-  friend bool operator==(const NameKey& a, const NameKey& b) {
-    return std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size()) == 0;
+  // The bytes as two numbers in the host's order: an order for searching,
+  // not byte order, and cheaper than comparing bytes.
+  std::uint64_t head() const {
+    std::uint64_t value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
   }
+  std::uint32_t tail() const {
+    std::uint32_t value;
+    std::memcpy(&value, bytes.data() + sizeof(std::uint64_t), sizeof value);
+    return value;
+  }
+  friend bool operator==(const NameKey& a, const NameKey& b) { return a.head() == b.head() && a.tail() == b.tail(); }
   friend bool operator<(const NameKey& a, const NameKey& b) {
-    return std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size()) < 0;
+    return a.head() != b.head() ? a.head() < b.head() : a.tail() < b.tail();
   }
 };
 
 struct NameKeyHash {
   std::size_t operator()(const NameKey& key) const {
-    std::uint64_t head = 0;
-    std::uint32_t tail = 0;
-    std::memcpy(&head, key.bytes.data(), sizeof head);
-    std::memcpy(&tail, key.bytes.data() + sizeof head, sizeof tail);
-    return std::hash<std::uint64_t>{}(head ^ (tail * 0x9E3779B97F4A7C15ull));
+    return std::hash<std::uint64_t>{}(key.head() ^ (key.tail() * 0x9E3779B97F4A7C15ull));
   }
 };
 
@@ -63,8 +69,14 @@ std::optional<NameKey> plainKey(std::string_view name) {
 }
 
 std::optional<NameKey> dosNameKey(std::string_view name) {
-  if (name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos) {
-    return std::nullopt;
+  // Past 13 bytes a name is too long for a key even without a trailing
+  // point, or ends in "..".
+  if (name.size() > 13) return std::nullopt;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '\\' || c == '/' || c == ':' || (c == '.' && i + 1 < name.size() && name[i + 1] == '.')) {
+      return std::nullopt;
+    }
   }
   while (!name.empty() && name.back() == '.') name.remove_suffix(1);
   std::optional<NameKey> key = plainKey(name);

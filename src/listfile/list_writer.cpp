@@ -86,18 +86,24 @@ std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::strin
 }
 
 void sortEntries(AreaState& state) {
-  // Byte order is the order of textLess. The spans move; the texts stay,
-  // their leading keys made afresh for every comparison rather than held.
+  // Byte order is the order of textLess. The spans move, each beside the
+  // leading key of its text for the time of the sort; the texts stay.
+  struct KeyedSpan {
+    std::uint64_t key;
+    EntrySpan span;
+  };
+  const std::size_t count = static_cast<std::size_t>(state.entryCount);
+  std::vector<KeyedSpan> keyed(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const EntrySpan& span = state.entries.spans[i + 1];
+    keyed[i] = {leadingKey(entryAt(state.entries, i + 1)), span};
+  }
   const std::string_view text = state.entries.text;
-  auto first = state.entries.spans.begin() + 1;
-  std::sort(first, first + state.entryCount, [text](const EntrySpan& a, const EntrySpan& b) {
-    std::string_view left = text.substr(a.offset, a.length);
-    std::string_view right = text.substr(b.offset, b.length);
-    std::uint64_t leftKey = leadingKey(left);
-    std::uint64_t rightKey = leadingKey(right);
-    if (leftKey != rightKey) return leftKey < rightKey;
-    return left < right;
+  std::sort(keyed.begin(), keyed.end(), [text](const KeyedSpan& a, const KeyedSpan& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return text.substr(a.span.offset, a.span.length) < text.substr(b.span.offset, b.span.length);
   });
+  for (std::size_t i = 0; i < count; ++i) state.entries.spans[i + 1] = keyed[i].span;
 }
 
 namespace {
