@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "listfile/described_entry.h"
+#include "listfile/entry_verifier.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/file_stamp.h"
@@ -71,13 +72,7 @@ std::optional<NameKey> plainKey(std::string_view name) {
 std::optional<NameKey> dosNameKey(std::string_view name) {
   // Past 13 bytes a name is too long for a key even without a trailing
   // point, or ends in "..".
-  if (name.size() > 13) return std::nullopt;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c == '\\' || c == '/' || c == ':' || (c == '.' && i + 1 < name.size() && name[i + 1] == '.')) {
-      return std::nullopt;
-    }
-  }
+  if (name.size() > 13 || !staysInArea(name)) return std::nullopt;
   while (!name.empty() && name.back() == '.') name.remove_suffix(1);
   std::optional<NameKey> key = plainKey(name);
   if (key) {

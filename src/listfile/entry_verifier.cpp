@@ -13,11 +13,6 @@ namespace {
 
 const char* const offlineMarker = " \xAEOFFLINE\xAF";
 
-// A name that holds a separator, a drive or ".." would name a file outside
-// the area; no such file belongs to it.
-bool staysInArea(std::string_view name) {
-  return name.find_first_of("\\/:") == std::string_view::npos && name.find("..") == std::string_view::npos;
-}
 
 // Asks whether the file would open rather than opening it: the same answer
 // without an open and a close for every entry of the list.
@@ -40,6 +35,14 @@ void restoreFromListing(RunContext& context, AreaState& state, std::string& line
 }
 
 }  // namespace
+
+bool staysInArea(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '\\' || c == '/' || c == ':' || (c == '.' && i + 1 < name.size() && name[i + 1] == '.')) return false;
+  }
+  return true;
+}
 
 bool isEntryFileLine(std::string_view entryLine, std::string_view listingLine) {
   std::string_view name = entryFileName(entryLine);
