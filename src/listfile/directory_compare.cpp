@@ -74,11 +74,11 @@ std::optional<NameKey> dosNameKey(std::string_view name) {
   // point, or ends in "..".
   if (name.size() > 13 || !staysInArea(name)) return std::nullopt;
   while (!name.empty() && name.back() == '.') name.remove_suffix(1);
-  std::optional<NameKey> key = plainKey(name);
-  if (key) {
-    for (char& c : key->bytes) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+  NameKey key;
+  if (name.size() > key.bytes.size()) return std::nullopt;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    key.bytes[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   return key;
 }
