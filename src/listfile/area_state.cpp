@@ -18,9 +18,13 @@ void makeRoom(ListEntries& entries, std::size_t count) {
 
 }  // namespace
 
-void reserveEntryText(ListEntries& entries, std::int64_t bytes) {
+void reserveEntryText(ListEntries& entries, std::int64_t bytes) noexcept {
   if (bytes <= 0 || static_cast<std::uint64_t>(bytes) > std::numeric_limits<std::uint32_t>::max()) return;
-  entries.text.reserve(static_cast<std::size_t>(bytes));
+  try {
+    entries.text.reserve(static_cast<std::size_t>(bytes));
+  } catch (const std::bad_alloc&) {
+    // Reading then takes room as it goes, and stops where none is left.
+  }
 }
 
 void addEntry(ListEntries& entries, std::string_view text) {

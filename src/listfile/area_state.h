@@ -43,7 +43,7 @@ inline std::string_view entryAt(const ListEntries& entries, std::size_t k) {
 // Room for `bytes` of text, taken once: growing the buffer while it is full
 // would hold it twice over. Reserved room that is never written costs no
 // memory.
-void reserveEntryText(ListEntries& entries, std::int64_t bytes);
+void reserveEntryText(ListEntries& entries, std::int64_t bytes) noexcept;
 
 // A new last entry. Throws std::bad_alloc when the texts pass 4 GiB.
 void addEntry(ListEntries& entries, std::string_view text);

@@ -13,7 +13,6 @@ namespace {
 
 const char* const offlineMarker = " \xAEOFFLINE\xAF";
 
-
 // Asks whether the file would open rather than opening it: the same answer
 // without an open and a close for every entry of the list.
 bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
