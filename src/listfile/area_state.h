@@ -20,12 +20,42 @@ namespace ordeline {
 // with the boundary below every byte.
 constexpr char continuationSeparator = '\0';
 
+// Where one ListEntry's text stands in ListEntries::text.
+struct EntrySpan {
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+};
+
+// ListEntry texts: the entry line, then continuationSeparator and a text
+// per continuation line. They stand back to back in one buffer, a span per
+// entry: no heap block per entry, and sorting moves spans, not texts.
+// Slot 0 is never written out; entries start at slot 1.
+struct ListEntries {
+  std::string text;
+  std::vector<EntrySpan> spans = std::vector<EntrySpan>(1);
+};
+
+inline std::string_view entryAt(const ListEntries& entries, std::size_t k) {
+  const EntrySpan& span = entries.spans[k];
+  return std::string_view(entries.text).substr(span.offset, span.length);
+}
+
+// Room for `bytes` of text, taken once: growing the buffer while it is full
+// would hold it twice over. Reserved room that is never written costs no
+// memory.
+void reserveEntryText(ListEntries& entries, std::int64_t bytes) noexcept;
+
+// A new last entry. Throws std::bad_alloc when the texts pass 4 GiB.
+void addEntry(ListEntries& entries, std::string_view text);
+
+// Joins a continuation text to the last entry: it grows in place at the
+// buffer's end. Throws std::bad_alloc when the texts pass 4 GiB.
+void appendContinuation(ListEntries& entries, std::string_view piece);
+
 // The working state of one area, made afresh for every list file.
 struct AreaState {
   FileArea area;
-  // ListEntry texts: the entry line, then continuationSeparator and a text
-  // per continuation line. Slot 0 is never written out; entries start at slot 1.
-  std::vector<std::string> entries = std::vector<std::string>(1);
+  ListEntries entries;
   int entryCount = 0;
   int offlineCount = 0;
   std::int64_t byteTotal = 0;  // summed in 64 bits: areas pass 2 GiB

@@ -1,14 +1,19 @@
 #include "listfile/directory_compare.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
-#include <unordered_set>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "listfile/described_entry.h"
-#include "platform/byte_order.h"
+#include "listfile/entry_verifier.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/file_stamp.h"
@@ -19,57 +24,100 @@ namespace ordeline {
 
 namespace {
 
-struct ScannedFile {
-  std::string name;
-  std::string size;
-  std::string date;
+// A file name as DOS takes it, for matching entries with listed files:
+// ASCII case and trailing points do not count. Listed names are 8.3 names
+// of at most 12 bytes, so a longer name can match none and gets no key;
+// nor does a name that reaches out of the directory, so that it matches no
+// file there. Names hold no NUL (reading drops it): the zeros after a name
+// end it.
+struct NameKey {
+  std::array<char, 12> bytes{};
+
+  std::string_view text() const {
+    return std::string_view(bytes.data(), static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), '\0') -
+                                                                   bytes.begin()));
+  }
+  // The bytes as two numbers in the host's order: an order for searching,
+  // not byte order, and cheaper than comparing bytes.
+  std::uint64_t head() const {
+    std::uint64_t value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
+  }
+  std::uint32_t tail() const {
+    std::uint32_t value;
+    std::memcpy(&value, bytes.data() + sizeof(std::uint64_t), sizeof value);
+    return value;
+  }
+  friend bool operator==(const NameKey& a, const NameKey& b) { return a.head() == b.head() && a.tail() == b.tail(); }
+  friend bool operator<(const NameKey& a, const NameKey& b) {
+    return a.head() != b.head() ? a.head() < b.head() : a.tail() < b.tail();
+  }
 };
 
-// A file name as DOS takes it, for matching entries with listed files:
-// ASCII case and trailing points do not count. A name that reaches out of
-// the directory gives nothing, so that it matches no file there.
-std::optional<std::string> dosNameKey(std::string_view name) {
-  if (name.find_first_of("\\/:") != std::string_view::npos || name.find("..") != std::string_view::npos) {
-    return std::nullopt;
+struct NameKeyHash {
+  std::size_t operator()(const NameKey& key) const {
+    return std::hash<std::uint64_t>{}(key.head() ^ (key.tail() * 0x9E3779B97F4A7C15ull));
   }
+};
+
+// The name as it stands, when it fits a key.
+std::optional<NameKey> plainKey(std::string_view name) {
+  NameKey key;
+  if (name.size() > key.bytes.size()) return std::nullopt;
+  std::copy(name.begin(), name.end(), key.bytes.begin());
+  return key;
+}
+
+std::optional<NameKey> dosNameKey(std::string_view name) {
+  // Past 13 bytes a name is too long for a key even without a trailing
+  // point, or ends in "..".
+  if (name.size() > 13 || !staysInArea(name)) return std::nullopt;
   while (!name.empty() && name.back() == '.') name.remove_suffix(1);
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  NameKey key;
+  if (name.size() > key.bytes.size()) return std::nullopt;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    key.bytes[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   return key;
 }
 
 // The key of the file an entry names: from its entry line only, never from
 // its continuation texts.
-std::optional<std::string> entryKey(std::string_view entry) {
+std::optional<NameKey> entryKey(std::string_view entry) {
   return dosNameKey(entryFileName(entry.substr(0, entry.find(continuationSeparator))));
 }
 
-// The names of the listed entries as DOS keys, in byte order, looked up
-// once per listed file; files added meanwhile join a set of their own.
+// The keys of the listed entries, sorted, looked up once per listed file;
+// files added meanwhile join a set of their own.
 class ListedKeys {
  public:
-  void addUnsorted(std::string key) { keys_.push_back(std::move(key)); }
-  void sort() {
-    std::vector<std::string> sorted;
-    sorted.reserve(keys_.size());
-    for (std::uint32_t i : byteOrder(keys_)) sorted.push_back(std::move(keys_[i]));
-    keys_.swap(sorted);
+  explicit ListedKeys(const AreaState& state) {
+    keys_.reserve(static_cast<std::size_t>(state.entryCount));
+    for (int j = 1; j <= state.entryCount; ++j) {
+      if (std::optional<NameKey> key = entryKey(entryAt(state.entries, static_cast<std::size_t>(j)))) {
+        keys_.push_back(*key);
+      }
+    }
+    std::sort(keys_.begin(), keys_.end());
   }
-  void addLater(std::string key) { added_.insert(std::move(key)); }
-  bool has(const std::string& key) const {
+  void addLater(const NameKey& key) { added_.insert(key); }
+  bool has(const NameKey& key) const {
     return std::binary_search(keys_.begin(), keys_.end(), key) || added_.count(key) > 0;
   }
 
  private:
-  std::vector<std::string> keys_;
-  std::unordered_set<std::string> added_;
+  std::vector<NameKey> keys_;
+  std::unordered_set<NameKey, NameKeyHash> added_;
 };
 
 // A listed file's key. Listed names are 8.3 names, which never reach out
 // of their directory.
-std::string listedKey(std::string_view name) { return dosNameKey(trimRightView(name)).value_or(std::string(name)); }
+std::optional<NameKey> listedKey(std::string_view name) {
+  std::optional<NameKey> key = dosNameKey(trimRightView(name));
+  return key ? key : plainKey(name);
+}
 
 bool isSameFile(const std::optional<FileStamp>& a, const std::optional<FileStamp>& b) {
   return a && b && a->device == b->device && a->inode == b->inode;
@@ -86,59 +134,54 @@ std::optional<FileStamp> stampOf(DosPaths& paths, std::string_view dosPath) {
 // The area's own files are no files of the area: its list file (whatever
 // name it goes by there) and the current directory's listing file. Only a
 // file of the list's size is looked at closer, so most cost nothing.
-bool isOwnFile(RunContext& context, const AreaState& state, const std::string& key, std::string_view size) {
-  const std::string& directory = state.area.directory;
-  if (key == "_1.2") {
-    return isSameFile(stampOf(context.paths, directory + key), stampOf(context.paths, "_1.2"));
-  }
+bool isOwnFile(RunContext& context, const AreaState& state, std::string_view key, std::string_view size) {
+  std::string path = state.area.directory;
+  path += key;
+  if (key == "_1.2") return isSameFile(stampOf(context.paths, path), stampOf(context.paths, "_1.2"));
   if (!state.listStamp || size != std::to_string(state.listStamp->size)) return false;
-  return isSameFile(stampOf(context.paths, directory + key), state.listStamp);
+  return isSameFile(stampOf(context.paths, path), state.listStamp);
+}
+
+// One line of the directory's listing. Returns whether it lists a file of
+// the area; such a file that no entry names is noted and, with /A, added.
+bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed, std::string_view line) {
+  if (!isFileLine(line)) return false;
+  std::string name = dirFileName(line);
+  std::string size = dirSizeText(line);
+  std::optional<NameKey> key = listedKey(name);
+  if (key && isOwnFile(context, state, key->text(), size)) return false;
+  if (key && listed.has(*key)) return true;
+  std::string shownName = trim(name);
+  trap(state, [&] { writeNote(context.report, shownName + " is not in listing"); });
+  // A list that /A fills up to the limit would be left as too large by
+  // every later run: it stops one short.
+  if (!context.options.addFromDirectory || state.entryCount >= context.site.entryLimit - 1) return true;
+  if (name.find(".LST") != std::string::npos) return true;
+  std::string added = fitField(name, 13) + sizeField(trim(size)) + " " + dateField(trim(dirDateText(line)));
+  // Its size counts at once, as the next run will count it: the header's
+  // byte total then agrees with the files it lists.
+  trap(state, [&] { state.byteTotal += entrySize(added); });
+  added = describedEntry(context, state.area.directory, name, std::move(added));
+  addEntry(state.entries, added);
+  ++state.entryCount;
+  if (key) listed.addLater(*key);
+  trap(state, [&] { writeNote(context.report, shownName + " was added to listing"); });
+  return true;
 }
 
 }  // namespace
 
 void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* prefetch) {
   const std::size_t cap = static_cast<std::size_t>(state.entryCount) + 50;
-  std::vector<ScannedFile> scanned;
   ListingRequest request = allFilesCommand(state.area.directory);
   Listing listing;
   trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request, prefetch); });
+  ListedKeys listed(state);
+  std::size_t taken = 0;
   std::string line;
-  for (std::size_t i = 0, count = lineCount(listing); i < count && scanned.size() < cap; ++i) {
+  for (std::size_t i = 0, count = lineCount(listing); i < count && taken < cap; ++i) {
     lineAt(listing, i, line);
-    if (!isFileLine(line)) continue;
-    ScannedFile file{dirFileName(line), dirSizeText(line), dirDateText(line)};
-    if (isOwnFile(context, state, listedKey(file.name), file.size)) continue;
-    scanned.push_back(std::move(file));
-  }
-
-  ListedKeys listed;
-  for (int j = 1; j <= state.entryCount; ++j) {
-    if (std::optional<std::string> key = entryKey(state.entries[static_cast<std::size_t>(j)])) {
-      listed.addUnsorted(std::move(*key));
-    }
-  }
-  listed.sort();
-
-  // A list that /A fills up to the limit would be left as too large by
-  // every later run: it stops one short.
-  const int addLimit = context.site.entryLimit - 1;
-  for (const ScannedFile& file : scanned) {
-    std::string key = listedKey(file.name);
-    if (listed.has(key)) continue;
-    std::string shownName = trim(file.name);
-    trap(state, [&] { writeNote(context.report, shownName + " is not in listing"); });
-    if (!context.options.addFromDirectory || state.entryCount >= addLimit) continue;
-    if (file.name.find(".LST") != std::string::npos) continue;
-    std::string added = fitField(file.name, 13) + sizeField(trim(file.size)) + " " + dateField(trim(file.date));
-    // Its size counts at once, as the next run will count it: the header's
-    // byte total then agrees with the files it lists.
-    trap(state, [&] { state.byteTotal += entrySize(added); });
-    added = describedEntry(context, state.area.directory, file.name, std::move(added));
-    state.entries.push_back(std::move(added));
-    ++state.entryCount;
-    listed.addLater(std::move(key));
-    trap(state, [&] { writeNote(context.report, shownName + " was added to listing"); });
+    if (compareListedFile(context, state, listed, line)) ++taken;
   }
 }
 

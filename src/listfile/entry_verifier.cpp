@@ -1,5 +1,7 @@
 #include "listfile/entry_verifier.h"
 
+#include <utility>
+
 #include "platform/directory_lister.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -11,12 +13,6 @@ namespace {
 
 const char* const offlineMarker = " \xAEOFFLINE\xAF";
 
-// A name that holds a separator, a drive or ".." would name a file outside
-// the area; no such file belongs to it.
-bool staysInArea(std::string_view name) {
-  return name.find_first_of("\\/:") == std::string_view::npos && name.find("..") == std::string_view::npos;
-}
-
 // Asks whether the file would open rather than opening it: the same answer
 // without an open and a close for every entry of the list.
 bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
@@ -26,20 +22,28 @@ bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
   return !state.failureFlag;
 }
 
-std::string restoreFromListing(RunContext& context, AreaState& state, const std::string& line) {
-  std::string restored = line;
+void restoreFromListing(RunContext& context, AreaState& state, std::string& line) {
   ListingRequest request = oneFileCommand(state.area.directory, line);
   Listing listing;
   trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request); });
+  std::string restored;  // from the last line of the entry's file
   std::string listingLine;
   for (std::size_t i = 0, count = lineCount(listing); i < count; ++i) {
     lineAt(listing, i, listingLine);
     if (isEntryFileLine(line, listingLine)) restored = restoreEntry(line, listingLine);
   }
-  return restored;
+  if (!restored.empty()) line = std::move(restored);
 }
 
 }  // namespace
+
+bool staysInArea(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '\\' || c == '/' || c == ':' || (c == '.' && i + 1 < name.size() && name[i + 1] == '.')) return false;
+  }
+  return true;
+}
 
 bool isEntryFileLine(std::string_view entryLine, std::string_view listingLine) {
   std::string_view name = entryFileName(entryLine);
@@ -53,20 +57,20 @@ std::string restoreEntry(std::string_view line, std::string_view listingLine) {
          midText(line, 32);
 }
 
-std::string verifyEntry(RunContext& context, AreaState& state, std::string line) {
+bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
   if (fileExists(context, state, entryFileName(line))) {
     long p = findText(line, "OFFLINE", 12);
-    if (p >= 12 && p <= 29) return restoreFromListing(context, state, line);
-    return line;
+    if (p >= 12 && p <= 29) restoreFromListing(context, state, line);
+    return true;
   }
   std::string shownName = trim(leftText(line, 12));
   if (context.options.skipMissing) {
     trap(state, [&] { writeNote(context.report, "Can't Find " + shownName + ". Skipped"); });
-    return line;
+    return true;
   }
   if (context.options.deleteMissing && !state.directoryMissing) {
     trap(state, [&] { writeNote(context.report, shownName + " was deleted from list"); });
-    return "";
+    return false;
   }
   if (state.directoryMissing && !state.directoryNoted) {
     // An outage (a disc out, a share down) is no set of deleted files.
@@ -79,8 +83,8 @@ std::string verifyEntry(RunContext& context, AreaState& state, std::string line)
   }
   // The marker would cut a name that runs past column 12, and the entry
   // would then name another file: such a line stays as it is.
-  if (line.size() < 22 || entryFileName(line).size() > 12) return line;
-  return leftText(line, 12) + offlineMarker + midText(line, 23);
+  if (line.size() >= 22 && entryFileName(line).size() <= 12) line.replace(12, 10, offlineMarker);
+  return true;
 }
 
 }  // namespace ordeline

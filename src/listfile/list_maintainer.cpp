@@ -39,8 +39,7 @@ enum class Reading { finished, tooLarge, unreadable };
 // The reading loop: header lines dropped, entry lines stored, continuation
 // lines joined to their entry.
 Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
-  // One buffer for all lines: an entry line moves on into the entries, the
-  // others leave their room for the next.
+  // One buffer for all lines: the entries take a copy of what they keep.
   std::string line;
   for (;;) {
     try {
@@ -61,20 +60,15 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
     try {
       if (lead == ' ') {
         // Lines that belong to no stored entry are lost, as the header is.
-        if (state.entryCount > 0 && !state.lastEntryDropped) {
-          std::string& entry = state.entries[static_cast<std::size_t>(state.entryCount)];
-          entry += continuationSeparator;
-          entry += continuationText(line);
-        }
+        if (state.entryCount > 0 && !state.lastEntryDropped) appendContinuation(state.entries, continuationText(line));
         continue;
       }
-      std::string stored = verifyEntry(context, state, std::move(line));
-      if (stored.empty()) {
+      if (!verifyEntry(context, state, line)) {
         state.lastEntryDropped = true;
       } else {
-        state.entries.push_back(std::move(stored));
+        addEntry(state.entries, line);
         ++state.entryCount;
-        trap(state, [&] { state.byteTotal += entrySize(state.entries.back()); });
+        trap(state, [&] { state.byteTotal += entrySize(line); });
         state.lastEntryDropped = false;
       }
     } catch (const std::bad_alloc&) {
@@ -136,6 +130,9 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
     return;
   }
   state.listStamp = fileStamp(list.hostPath());
+  // The text as read is no longer than the file: every line loses its end
+  // of line, or its leading blanks, for the separator it may gain.
+  if (state.listStamp) reserveEntryText(state.entries, state.listStamp->size);
   if (context.options.deleteMissing && !context.options.skipMissing) {
     state.directoryMissing = !opensAsDirectory(context.paths, state.area.directory);
   }

@@ -1,7 +1,6 @@
 #include "listfile/list_writer.h"
 
 #include <algorithm>
-#include <span>
 
 #include "platform/byte_order.h"
 #include "platform/text.h"
@@ -87,13 +86,24 @@ std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::strin
 }
 
 void sortEntries(AreaState& state) {
-  auto first = state.entries.begin() + 1;
-  std::vector<std::string> sorted;
-  sorted.reserve(static_cast<std::size_t>(state.entryCount));
-  // Byte order is the order of textLess.
-  std::span<std::string> entries(state.entries.data() + 1, static_cast<std::size_t>(state.entryCount));
-  for (std::uint32_t i : byteOrder(entries)) sorted.push_back(std::move(entries[i]));
-  std::move(sorted.begin(), sorted.end(), first);
+  // Byte order is the order of textLess. The spans move, each beside the
+  // leading key of its text for the time of the sort; the texts stay.
+  struct KeyedSpan {
+    std::uint64_t key;
+    EntrySpan span;
+  };
+  const std::size_t count = static_cast<std::size_t>(state.entryCount);
+  std::vector<KeyedSpan> keyed(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const EntrySpan& span = state.entries.spans[i + 1];
+    keyed[i] = {leadingKey(entryAt(state.entries, i + 1)), span};
+  }
+  const std::string_view text = state.entries.text;
+  std::sort(keyed.begin(), keyed.end(), [text](const KeyedSpan& a, const KeyedSpan& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return text.substr(a.span.offset, a.span.length) < text.substr(b.span.offset, b.span.length);
+  });
+  for (std::size_t i = 0; i < count; ++i) state.entries.spans[i + 1] = keyed[i].span;
 }
 
 namespace {
@@ -143,7 +153,7 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
   // The lines of entryLines, made one at a time in one buffer.
   std::string continuation;
   for (int k = 1; k <= state.entryCount; ++k) {
-    std::string_view entry = state.entries[static_cast<std::size_t>(k)];
+    std::string_view entry = entryAt(state.entries, static_cast<std::size_t>(k));
     bool entryIsNew = false;
     trap(state, [&] { entryIsNew = isNew(newFiles, entry, state.area.directory); });
     forEachEntryLine(entry, continuation, [&](std::string_view line) {

@@ -184,5 +184,18 @@ TEST(DirectoryCompare, ANameWithATrailingPointOpensTheFileWithout) {
   EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
 }
 
+// A name of 12 bytes and a trailing point still names its file; one byte
+// more names another, longer than any listed name.
+TEST(DirectoryCompare, AFull83NameMatchesWithATrailingPointOnly) {
+  Board board;
+  generalForum(board, {"ABCDEFGH.ZIP", "ABCDEFGH.ZIQ"});
+  board.file("LISTS/GEN.LST", fileLines({"abcdefgh.zip. 1 05-31-94 the point is DOS's own",
+                                         "ABCDEFGH.ZIQX 1 05-31-94 one letter too many"}));
+  ASSERT_EQ(board.run({"/S"}).status, 0);
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            generalReport(board, {"Can't Find ABCDEFGH.ZIQ. Skipped", "ABCDEFGH.ZIQ is not in listing",
+                                  "File was sorted"}));
+}
+
 }  // namespace
 }  // namespace ordeline

@@ -73,20 +73,29 @@ TEST(ListWriter, FitTo78AndRightJustify) {
 TEST(ListWriter, SortsByWholeTextInByteOrder) {
   AreaState state;
   const std::string sep(1, continuationSeparator);
-  // A piece boundary sorts below every byte, 0x01 of a line included.
-  for (const std::string& text : {std::string("ZIP.ZIP"), std::string("4DOS.ZIP"), std::string("!README.TXT"),
-                                  std::string("AB.ZIP"), std::string("A.ZIP"), "X.ZIP" + sep + "b",
-                                  "X.ZIP" + sep + "a", std::string("X.ZIP\x01"), std::string("X.ZIP z"),
-                                  std::string("X.ZIP Z")}) {
-    state.entries.push_back(text);
+  // A piece boundary sorts below every byte, 0x01 of a line included; the
+  // pieces are joined as reading joins them.
+  std::vector<std::vector<std::string>> entries = {
+      {"ZIP.ZIP"}, {"4DOS.ZIP"}, {"!README.TXT"}, {"AB.ZIP"}, {"A.ZIP"}, {"X.ZIP", "b"},
+      {"X.ZIP", "a"}, {"X.ZIP\x01"}, {"X.ZIP z"}, {"X.ZIP Z"}, {"LONGER.ZIP 1", "", "x"}, {"LONGER.ZIP 1", "", ""}};
+  // Slot 0, never written out, is no entry to sort: a text there that
+  // sorts last stays first.
+  const std::string slotZero = "slot zero stays";
+  state.entries.text = slotZero;
+  state.entries.spans[0] = {0, static_cast<std::uint32_t>(slotZero.size())};
+  for (const std::vector<std::string>& pieces : entries) {
+    addEntry(state.entries, pieces[0]);
+    for (std::size_t i = 1; i < pieces.size(); ++i) appendContinuation(state.entries, pieces[i]);
     ++state.entryCount;
   }
-  state.entries[0] = "slot zero stays";
   sortEntries(state);
-  std::vector<std::string> expected = {"slot zero stays", "!README.TXT", "4DOS.ZIP",    "A.ZIP",   "AB.ZIP",
+  std::vector<std::string> sorted;
+  for (int k = 0; k <= state.entryCount; ++k) sorted.emplace_back(entryAt(state.entries, static_cast<std::size_t>(k)));
+  std::vector<std::string> expected = {slotZero, "!README.TXT", "4DOS.ZIP", "A.ZIP", "AB.ZIP",
+                                       "LONGER.ZIP 1" + sep + sep, "LONGER.ZIP 1" + sep + sep + "x",
                                        "X.ZIP" + sep + "a", "X.ZIP" + sep + "b", "X.ZIP\x01", "X.ZIP Z", "X.ZIP z",
                                        "ZIP.ZIP"};
-  EXPECT_EQ(state.entries, expected);
+  EXPECT_EQ(sorted, expected);
 }
 
 TEST(ListWriter, EntryLinesSplitAtTheSeparator) {
