@@ -238,6 +238,7 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
   DirectoryNames entry;
   NameList names;  // as read
   std::vector<unsigned char> types;
+  std::vector<std::uint32_t> inodes;
   if (DIR* dir = ::opendir(hostDir.c_str())) {
     errno = 0;
     while (const dirent* item = ::readdir(dir)) {
@@ -245,6 +246,7 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
       if (name == "." || name == "..") continue;
       names.add(name);
       types.push_back(item->d_type);
+      inodes.push_back(static_cast<std::uint32_t>(item->d_ino));
     }
     if (errno != 0) entry.error = errno;
     ::closedir(dir);
@@ -262,11 +264,13 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
   std::vector<std::uint32_t> order = byteOrder(read);
   entry.names.reserve(read.size(), bytes);
   entry.types.reserve(read.size());
+  entry.inodes.reserve(read.size());
   entry.keys.reserve(read.size());
   for (std::uint32_t i : order) {
     entry.keys.push_back(leadingKey(read[i]));
     entry.names.add(read[i]);
     entry.types.push_back(types[i]);
+    entry.inodes.push_back(inodes[i]);
     entry.anyLower = entry.anyLower || hasSmallLetter(read[i]);
   }
   entry.lastUse = ++useClock_;
@@ -488,6 +492,10 @@ fs::path DosPaths::findExisting(std::string_view dosPath) { return fs::path(reso
 
 fs::path DosPaths::findForCreating(std::string_view dosPath) { return fs::path(resolve(dosPath, true)); }
 
+const std::vector<std::uint32_t>& DosPaths::inodesIn(const fs::path& hostDir) {
+  return cached(normalForm(hostDir).native()).inodes;
+}
+
 const NameList& DosPaths::namesIn(const fs::path& hostDir) {
   return cached(normalForm(hostDir).native()).names;
 }
@@ -508,6 +516,7 @@ void DosPaths::noteCreated(const fs::path& hostPath) {
   // The program creates regular files only.
   auto at = static_cast<std::ptrdiff_t>(place);
   dir.types.insert(dir.types.begin() + at, static_cast<unsigned char>(DT_REG));
+  dir.inodes.insert(dir.inodes.begin() + at, 0);
   dir.keys.insert(dir.keys.begin() + at, leadingKey(name));
   dir.names.insert(place, name);
   ++cachedNames_;
@@ -535,6 +544,7 @@ void DosPaths::noteRemoved(const fs::path& hostPath) {
   if (!index) return;
   auto at = static_cast<std::ptrdiff_t>(*index);
   dir.types.erase(dir.types.begin() + at);
+  dir.inodes.erase(dir.inodes.begin() + at);
   dir.keys.erase(dir.keys.begin() + at);
   dir.names.erase(*index);
   --cachedNames_;

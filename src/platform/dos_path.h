@@ -81,6 +81,10 @@ class DosPaths {
   // The names in a host directory, in byte order (cached, see below).
   // Empty when it cannot be read. Valid until the next look-up.
   const NameList& namesIn(const std::filesystem::path& hostDir);
+  // The low 32 bits of their inode numbers, name by name (0 for a name the
+  // program created): stat-ing a directory's files in this order walks the
+  // file system's inode tables in order.
+  const std::vector<std::uint32_t>& inodesIn(const std::filesystem::path& hostDir);
 
   // What the cached reading of its directory says a host path is, without
   // asking the host again; unknown when its directory is not cached or the
@@ -127,6 +131,7 @@ class DosPaths {
     int error = 0;                                  // errno of reading it, 0 when read
     NameList names;                                 // byte order
     std::vector<unsigned char> types;               // d_type of names[i]
+    std::vector<std::uint32_t> inodes;              // d_ino of names[i], low 32 bits
     std::vector<std::uint64_t> keys;                // leadingKey of names[i]
     // ASCII-lower-cased -> first name; built when first needed, dropped
     // when the names change. Without small letters among the names an

@@ -26,7 +26,8 @@ bool hasSmallLetter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-bool addFile(std::vector<ListedFile>& files, int dirFd, const char* statPath, std::string_view name) {
+// The facts of one file, unless DOS would not list it.
+bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view name) {
   if (!isShortName(name)) return false;
   struct stat status;
   if (::fstatat(dirFd, statPath, &status, 0) != 0) return false;
@@ -37,7 +38,6 @@ bool addFile(std::vector<ListedFile>& files, int dirFd, const char* statPath, st
   struct tm local {};
   time_t modified = status.st_mtime;
   if (::localtime_r(&modified, &local) == nullptr) return false;
-  ListedFile& file = files.emplace_back();
   file.year = static_cast<std::uint8_t>(((local.tm_year + 1900) % 100 + 100) % 100);
   file.month = static_cast<std::uint8_t>(local.tm_mon + 1);
   file.day = static_cast<std::uint8_t>(local.tm_mday);
@@ -138,49 +138,71 @@ void appendFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
   line.append(out.bytes, out.size);
 }
 
-NameList listingNames(DosPaths& paths, const fs::path& hostDir) {
+ListingNames listingNames(DosPaths& paths, const fs::path& hostDir) {
   const NameList& names = paths.namesIn(hostDir);
+  const std::vector<std::uint32_t>& inodes = paths.inodesIn(hostDir);
+  ListingNames listed;
   bool anySmall = false;
   for (std::size_t i = 0; i < names.size() && !anySmall; ++i) anySmall = hasSmallLetter(names[i]);
   // Names without a small letter are in upper-cased byte order already.
-  if (!anySmall) return names;
+  if (!anySmall) {
+    listed.names = names;
+    listed.inodes = inodes;
+    return listed;
+  }
   std::vector<std::uint32_t> order(names.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   // Stable: among names equal when upper-cased, the first in byte order stays.
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return upperAscii(names[a]) < upperAscii(names[b]); });
-  NameList listed;
   std::string last;
   for (std::size_t k = 0; k < order.size(); ++k) {
     std::string upper = upperAscii(names[order[k]]);
     if (k > 0 && upper == last) continue;
-    listed.add(names[order[k]]);
+    listed.names.add(names[order[k]]);
+    listed.inodes.push_back(inodes[order[k]]);
     last = std::move(upper);
   }
   return listed;
 }
 
-std::vector<ListedFile> listedFiles(const fs::path& hostDir, const NameList& names) {
-  // Each file is looked up from the directory, not along its whole path.
+std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames& listed) {
+  const NameList& names = listed.names;
+  // Each file is looked up from the directory, not along its whole path,
+  // and in the order of the inodes rather than of the names.
   int dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::vector<ListedFile> files;
-  files.reserve(names.size());
+  std::vector<std::uint32_t> order(names.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (listed.inodes.size() == names.size()) {
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return listed.inodes[a] < listed.inodes[b]; });
+  }
+  std::vector<ListedFile> files(names.size());
+  std::vector<bool> shown(names.size());
   std::string name;
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::uint32_t i : order) {
     name.assign(names[i]);
     if (dirFd >= 0) {
-      addFile(files, dirFd, name.c_str(), name);
+      shown[i] = factsOf(files[i], dirFd, name.c_str(), name);
     } else {
-      addFile(files, AT_FDCWD, (hostDir / name).c_str(), name);
+      shown[i] = factsOf(files[i], AT_FDCWD, (hostDir / name).c_str(), name);
     }
   }
   if (dirFd >= 0) ::close(dirFd);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (shown[i]) files[kept++] = files[i];
+  }
+  files.resize(kept);
   files.shrink_to_fit();
   return files;
 }
 
 bool addListedFile(std::vector<ListedFile>& files, const char* statPath, std::string_view name) {
-  return addFile(files, AT_FDCWD, statPath, name);
+  ListedFile file;
+  if (!factsOf(file, AT_FDCWD, statPath, name)) return false;
+  files.push_back(file);
+  return true;
 }
 
 namespace {
@@ -202,7 +224,7 @@ void gatherDirectories(ListingPrefetch& prefetch) {
     lock.lock();
     prefetch.files = std::move(files);
     prefetch.failed = failed;
-    prefetch.names = NameList();
+    prefetch.names = ListingNames();
     prefetch.pending = false;
     prefetch.changed.notify_all();
   }
@@ -232,7 +254,7 @@ void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view 
     prefetch.files.clear();
     fs::path hostDir = paths.findExisting(dosDirectory);
     if (paths.kindOf(hostDir) != DosPaths::EntryKind::directory) return;
-    NameList names = listingNames(paths, hostDir);
+    ListingNames names = listingNames(paths, hostDir);
     std::optional<std::uint64_t> version = paths.versionOf(hostDir);
     if (!version) return;
     if (!prefetch.worker.joinable()) prefetch.worker = std::thread([&prefetch] { gatherDirectories(prefetch); });

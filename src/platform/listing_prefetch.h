@@ -41,12 +41,17 @@ void appendFileLine(std::string& line, const ListedFile& file, int dateOrder);
 
 // The host names of a directory that its listing shows, in listing order:
 // byte order of the upper-cased names, the first of names equal but for
-// case. From the directory cache.
-NameList listingNames(DosPaths& paths, const std::filesystem::path& hostDir);
+// case; with their inode numbers' low bits. From the directory cache.
+struct ListingNames {
+  NameList names;
+  std::vector<std::uint32_t> inodes;
+};
+ListingNames listingNames(DosPaths& paths, const std::filesystem::path& hostDir);
 
-// The facts of those of `names` that DOS would list. Asks the host only
-// (fstatat, localtime_r), never the cache: any thread may run it.
-std::vector<ListedFile> listedFiles(const std::filesystem::path& hostDir, const NameList& names);
+// The facts of those of the names that DOS would list, in their order.
+// Asks the host only (fstatat, localtime_r), never the cache: any thread
+// may run it.
+std::vector<ListedFile> listedFiles(const std::filesystem::path& hostDir, const ListingNames& names);
 
 // Adds the facts of one file (`statPath` a whole host path), unless DOS
 // would not list it.
@@ -66,7 +71,7 @@ struct ListingPrefetch {
   std::filesystem::path hostDir;
   std::uint64_t version = 0;
   int dateOrder = 0;
-  NameList names;
+  ListingNames names;
   // Written by the gathering thread until it says it is done.
   std::vector<ListedFile> files;
   bool failed = false;
