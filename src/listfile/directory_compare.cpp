@@ -104,7 +104,7 @@ class ListedKeys {
   }
   void addLater(const NameKey& key) { added_.insert(key); }
   bool has(const NameKey& key) const {
-    return std::binary_search(keys_.begin(), keys_.end(), key) || added_.count(key) > 0;
+    return std::binary_search(keys_.begin(), keys_.end(), key) || (!added_.empty() && added_.count(key) > 0);
   }
 
  private:
@@ -134,22 +134,25 @@ std::optional<FileStamp> stampOf(DosPaths& paths, std::string_view dosPath) {
 // The area's own files are no files of the area: its list file (whatever
 // name it goes by there) and the current directory's listing file. Only a
 // file of the list's size is looked at closer, so most cost nothing.
-bool isOwnFile(RunContext& context, const AreaState& state, std::string_view key, std::string_view size) {
-  std::string path = state.area.directory;
-  path += key;
-  if (key == "_1.2") return isSameFile(stampOf(context.paths, path), stampOf(context.paths, "_1.2"));
-  if (!state.listStamp || size != std::to_string(state.listStamp->size)) return false;
-  return isSameFile(stampOf(context.paths, path), state.listStamp);
+// `listSize` is the list's size as a listing shows it without commas.
+bool isOwnFile(RunContext& context, const AreaState& state, std::string_view key, std::string_view size,
+               std::string_view listSize) {
+  if (key == "_1.2") {
+    return isSameFile(stampOf(context.paths, state.area.directory + std::string(key)), stampOf(context.paths, "_1.2"));
+  }
+  if (!state.listStamp || size != listSize) return false;
+  return isSameFile(stampOf(context.paths, state.area.directory + std::string(key)), state.listStamp);
 }
 
 // One line of the directory's listing. Returns whether it lists a file of
 // the area; such a file that no entry names is noted and, with /A, added.
-bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed, std::string_view line) {
+bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed, std::string_view line,
+                       std::string_view listSize) {
   if (!isFileLine(line)) return false;
   std::string name = dirFileName(line);
   std::string size = dirSizeText(line);
   std::optional<NameKey> key = listedKey(name);
-  if (key && isOwnFile(context, state, key->text(), size)) return false;
+  if (key && isOwnFile(context, state, key->text(), size, listSize)) return false;
   if (key && listed.has(*key)) return true;
   std::string shownName = trim(name);
   trap(state, [&] { writeNote(context.report, shownName + " is not in listing"); });
@@ -177,11 +180,12 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
   Listing listing;
   trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request, prefetch); });
   ListedKeys listed(state);
+  const std::string listSize = state.listStamp ? std::to_string(state.listStamp->size) : std::string();
   std::size_t taken = 0;
   std::string line;
   for (std::size_t i = 0, count = lineCount(listing); i < count && taken < cap; ++i) {
     lineAt(listing, i, line);
-    if (compareListedFile(context, state, listed, line)) ++taken;
+    if (compareListedFile(context, state, listed, line, listSize)) ++taken;
   }
 }
 

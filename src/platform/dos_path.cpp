@@ -208,10 +208,32 @@ char DosPaths::currentDrive() const { return currentDrive_; }
 
 std::size_t DosPaths::placeOf(const DirectoryNames& dir, std::string_view name) {
   // The keys narrow it down to the few names that begin with the same
-  // eight bytes.
+  // eight bytes. A list is mostly looked up in the order of its names, as
+  // a sorted list holds them: the search goes on from where the last one
+  // ended, in steps that double, before it searches the whole.
   std::uint64_t key = leadingKey(name);
-  std::size_t place = static_cast<std::size_t>(std::lower_bound(dir.keys.begin(), dir.keys.end(), key) - dir.keys.begin());
-  while (place < dir.names.size() && dir.keys[place] == key && std::string_view(dir.names[place]) < name) ++place;
+  const std::vector<std::uint64_t>& keys = dir.keys;
+  std::size_t count = keys.size();
+  std::size_t from = 0;
+  std::size_t to = count;
+  std::size_t finger = dir.finger;
+  if (finger < count && keys[finger] < key) {
+    std::size_t step = 1;
+    from = finger + 1;
+    while (finger + step < count && keys[finger + step] < key) {
+      from = finger + step + 1;
+      step *= 2;
+    }
+    to = std::min(count, finger + step + 1);
+  } else if (finger <= count && finger > 0 && keys[finger - 1] < key) {
+    from = finger;
+    to = finger;
+  }
+  std::size_t place = static_cast<std::size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                keys.begin() + static_cast<std::ptrdiff_t>(to), key) -
+                                               keys.begin());
+  while (place < count && keys[place] == key && std::string_view(dir.names[place]) < name) ++place;
+  dir.finger = place;
   return place;
 }
 

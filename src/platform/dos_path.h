@@ -140,6 +140,7 @@ class DosPaths {
     bool foldedBuilt = false;
     bool anyLower = false;                          // a name holds a-z
     std::uint64_t version = 0;                      // see versionOf
+    mutable std::size_t finger = 0;                 // where the last look-up ended
     std::uint64_t lastUse = 0;
   };
   // Where `name` is or would go among a directory's names; its index if there.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace ordeline {
@@ -178,20 +179,42 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
               [&](std::uint32_t a, std::uint32_t b) { return listed.inodes[a] < listed.inodes[b]; });
   }
   std::vector<ListedFile> files(names.size());
-  std::vector<bool> shown(names.size());
-  std::string name;
-  for (std::uint32_t i : order) {
-    name.assign(names[i]);
-    if (dirFd >= 0) {
-      shown[i] = factsOf(files[i], dirFd, name.c_str(), name);
-    } else {
-      shown[i] = factsOf(files[i], AT_FDCWD, (hostDir / name).c_str(), name);
+  std::vector<unsigned char> shown(names.size());
+  auto statRange = [&](std::size_t from, std::size_t to) {
+    std::string name;
+    for (std::size_t k = from; k < to; ++k) {
+      std::uint32_t i = order[k];
+      name.assign(names[i]);
+      if (dirFd >= 0) {
+        shown[i] = factsOf(files[i], dirFd, name.c_str(), name);
+      } else {
+        shown[i] = factsOf(files[i], AT_FDCWD, (hostDir / name).c_str(), name);
+      }
+    }
+  };
+  // A directory of many thousand files is taken in parts side by side:
+  // the run waits for its listing, and the stat calls do not get dearer.
+  constexpr std::size_t part = 8192;
+  std::size_t parts = std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
+                                             (order.size() + part - 1) / part});
+  std::vector<std::thread> helpers;
+  std::size_t done = parts <= 1 ? order.size() : order.size() / parts;
+  for (std::size_t p = 1; p < parts; ++p) {
+    std::size_t from = order.size() * p / parts, to = order.size() * (p + 1) / parts;
+    try {
+      helpers.emplace_back(statRange, from, to);
+    } catch (const std::system_error&) {
+      statRange(from, to);  // no thread to be had: this one takes the part
     }
   }
+  statRange(0, done);
+  for (std::thread& helper : helpers) helper.join();
   if (dirFd >= 0) ::close(dirFd);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (shown[i]) files[kept++] = files[i];
+    if (!shown[i]) continue;
+    if (kept != i) files[kept] = files[i];
+    ++kept;
   }
   files.resize(kept);
   files.shrink_to_fit();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -444,6 +446,29 @@ TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFo
 // The facts of a directory gathered ahead while an area's entries are
 // checked stand in for a stat of every file when the listing is made, but
 // only while the program has changed nothing in that directory.
+// A directory of many thousand files is stat-ed in parts side by side, in
+// the order of the inodes: its listing is the same, name by name.
+TEST_F(DirectoryListerTest, ALargeDirectoryIsListedWholeAndInNameOrder) {
+  constexpr int count = 20000;
+  std::vector<int> shuffled(count);
+  for (int i = 0; i < count; ++i) shuffled[i] = (i * 7919) % count;  // created out of name order
+  for (int i : shuffled) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%06d.TXT", i);
+    file(std::string("c/BIG/") + name, i % 997, 1995, 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+  }
+  DosPaths dos = paths();
+  std::vector<std::string> lines = listingLines(dos, 0, allFilesCommand("C:\\BIG\\"));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(count) + 6);
+  for (int i = 0; i < count; i += 1) {
+    char expected[64];
+    int hour = i % 24 % 12 == 0 ? 12 : i % 24 % 12;
+    std::snprintf(expected, sizeof expected, "F%06d  TXT %13d %02d-%02d-95  %2d:%02d%c", i, i % 997, 1 + i % 12,
+                  1 + i % 28, hour, i % 60, i % 24 < 12 ? 'a' : 'p');
+    ASSERT_EQ(lines[4 + static_cast<std::size_t>(i)], expected) << i;
+  }
+}
+
 TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTheDirectory) {
   file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
   file("c/FILES/doom.zip", 2411918, 1993, 12, 10, 23, 5);
