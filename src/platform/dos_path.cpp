@@ -579,6 +579,13 @@ void DosPaths::noteWritten(const fs::path& hostPath) {
   if (parent != cache_.end()) parent->second.version = ++versions_;
 }
 
+bool DosPaths::isKnownMissing(const fs::path& hostPath) const {
+  fs::path file = normalForm(hostPath);
+  auto parent = cache_.find(file.parent_path().native());
+  if (parent == cache_.end() || parent->second.error != 0) return false;
+  return !indexOf(parent->second, file.filename().native());
+}
+
 std::optional<std::uint64_t> DosPaths::versionOf(const fs::path& hostDir) const {
   auto found = cache_.find(normalForm(hostDir).native());
   if (found == cache_.end()) return std::nullopt;

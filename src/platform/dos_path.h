@@ -73,6 +73,9 @@ class DosPaths {
   void noteRemoved(const std::filesystem::path& hostPath);
   // The program wrote to a file (its size or time may have changed).
   void noteWritten(const std::filesystem::path& hostPath);
+  // Whether the directory cache knows that a host path names nothing: its
+  // directory is cached, was read, and holds no such name.
+  bool isKnownMissing(const std::filesystem::path& hostPath) const;
   // A number that changes whenever the program creates, deletes or writes
   // a file in the cached directory, or reads the directory afresh; nothing
   // when the directory is not cached.

@@ -662,8 +662,16 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
     // in the buffer for the commit, which puts them in the shadow.
     requireAccess(target.parent_path(), W_OK | X_OK, what);
   } else {
-    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) throw Failure(what + reasonFor(errno));
+    // One left by a killed rewrite is in the directory cache, which the
+    // lookup of the list has just read: only then is there one to clear.
+    if (!paths.isKnownMissing(temporary) && ::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+      throw Failure(what + reasonFor(errno));
+    }
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
+      // Made behind the program's back since the directory was read.
+      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
     if (fd < 0) throw Failure(what + reasonFor(errno));
   }
 
