@@ -191,7 +191,12 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
   // Checked before opening for writing, which would truncate a read-only
   // file or create through a name that is not a regular file. Reading asks
   // the opened file the same questions below.
-  if (way != forReading) {
+  // A file that the directory cache knows as a regular file is opened for
+  // appending without that: opening cannot create anything then, and the
+  // opened file answers the same questions.
+  bool knownFile = way == forAppending && !paths.writesNothing() &&
+                   paths.kindOf(file.hostPath) == DosPaths::EntryKind::file;
+  if (way != forReading && !knownFile) {
     struct stat status;
     int error = statAsRun(paths, file.hostPath, status);
     if (error == 0) {
@@ -233,8 +238,11 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
     closeQuietly(file.fd);
     throw Failure(what + kindTrouble(opened.st_mode));
   }
-  // Clears O_NONBLOCK; none of the other flags that F_SETFL sets was asked for.
-  ::fcntl(file.fd, F_SETFL, 0);
+  if (knownFile && isReadOnly(opened.st_mode)) {
+    closeQuietly(file.fd);
+    throw Failure(what + "the file is read-only");
+  }
+  // O_NONBLOCK stays: on a regular file it changes nothing.
   file.size = opened.st_size;
   return file;
 }
@@ -303,21 +311,11 @@ TextFile openTextFile(DosPaths& paths, std::string_view dosPath, int way) {
     return file;
   }
   if (way == forAppending) {
-    off_t start;
-    try {
-      start = appendOffset(host, "cannot open " + file.dosPath_ + ": ");
-    } catch (...) {
-      closeQuietly(host.fd);
-      file.fd_ = -1;
-      throw;
-    }
-    if (::lseek(host.fd, start, SEEK_SET) < 0) {
-      int error = errno;
-      closeQuietly(host.fd);
-      file.fd_ = -1;
-      throw Failure("cannot open " + file.dosPath_ + ": " + reasonFor(error));
-    }
-    if (start < host.size) file.truncateAt_ = start;
+    // Where writing starts is looked for at the first write: a file opened
+    // for appending and closed again, as a list's opening probe does, is
+    // never read.
+    file.appendSize_ = host.size;
+    file.appendReadable_ = host.readable;
   }
   paths.noteOpened(host.hostPath);
   return file;
@@ -348,6 +346,8 @@ TextFile::TextFile(TextFile&& other) noexcept
       position_(std::exchange(other.position_, 0)),
       filled_(std::exchange(other.filled_, 0)),
       truncateAt_(std::exchange(other.truncateAt_, -1)),
+      appendSize_(std::exchange(other.appendSize_, -1)),
+      appendReadable_(other.appendReadable_),
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)) {
   other.buffer_.clear();
@@ -370,6 +370,8 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     position_ = std::exchange(other.position_, 0);
     filled_ = std::exchange(other.filled_, 0);
     truncateAt_ = std::exchange(other.truncateAt_, -1);
+    appendSize_ = std::exchange(other.appendSize_, -1);
+    appendReadable_ = other.appendReadable_;
     temporary_ = std::move(other.temporary_);
     other.temporary_.clear();
     target_ = std::move(other.target_);
@@ -506,6 +508,16 @@ void flushFile(TextFile& file) {
     return;
   }
   std::string what = "cannot write " + file.dosPath_ + ": ";
+  if (file.appendSize_ >= 0) {
+    HostFile appended;
+    appended.fd = file.fd_;
+    appended.size = static_cast<off_t>(file.appendSize_);
+    appended.readable = file.appendReadable_;
+    off_t start = appendOffset(appended, what);
+    if (::lseek(file.fd_, start, SEEK_SET) < 0) throw Failure(what + reasonFor(errno));
+    if (start < appended.size) file.truncateAt_ = start;
+    file.appendSize_ = -1;
+  }
   // Even a write that fails part-way may have changed the file.
   if (file.paths_ != nullptr) file.paths_->noteWritten(file.hostPath_);
   if (file.truncateAt_ >= 0) {

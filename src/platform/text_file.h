@@ -64,6 +64,10 @@ class TextFile {
   // Appending at a Ctrl-Z cuts the file there, but only once something is
   // written: opening and closing again must leave the file as it was.
   std::int64_t truncateAt_ = -1;
+  // Appending: the size at opening, until the first write has found where
+  // writing starts; -1 after.
+  std::int64_t appendSize_ = -1;
+  bool appendReadable_ = true;
   // A replacement writes here and is renamed over target_ when committed.
   std::filesystem::path temporary_;
   std::filesystem::path target_;
