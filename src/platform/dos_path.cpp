@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -34,16 +35,25 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool isInvalidByte(unsigned char c) {
-  if (c < 0x20) return true;
-  switch (c) {
-    case '*': case '?': case '"': case '<': case '>': case '|':
-    case '+': case '=': case ';': case ',': case '[': case ']':
-      return true;
-    default:
-      return false;
+// Bytes that no DOS name may hold, and those that no 8.3 name may hold
+// besides (a blank, a backslash, a colon), looked up in one step: every
+// name of every listed directory is tested.
+constexpr unsigned char invalidInName = 1;
+constexpr unsigned char invalidInShortName = 2;
+
+constexpr std::array<unsigned char, 256> nameByteClasses() {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0; c < 0x20; ++c) classes[c] = invalidInName | invalidInShortName;
+  for (char c : std::string_view("*?\"<>|+=;,[]")) {
+    classes[static_cast<unsigned char>(c)] = invalidInName | invalidInShortName;
   }
+  for (char c : std::string_view(" \\:")) classes[static_cast<unsigned char>(c)] = invalidInShortName;
+  return classes;
 }
+
+constexpr std::array<unsigned char, 256> nameBytes = nameByteClasses();
+
+bool isInvalidByte(unsigned char c) { return (nameBytes[c] & invalidInName) != 0; }
 
 bool hasSmallLetter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -633,10 +643,10 @@ bool isShortName(std::string_view name) {
   if (base.empty() || base.size() > 8) return false;
   if (point != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
   for (char c : base) {
-    if (isInvalidByte(static_cast<unsigned char>(c)) || c == ' ' || c == '\\' || c == ':') return false;
+    if ((nameBytes[static_cast<unsigned char>(c)] & invalidInShortName) != 0) return false;
   }
   for (char c : extension) {
-    if (isInvalidByte(static_cast<unsigned char>(c)) || c == ' ' || c == '\\' || c == ':' || c == '.') return false;
+    if ((nameBytes[static_cast<unsigned char>(c)] & invalidInShortName) != 0 || c == '.') return false;
   }
   return true;
 }

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
+#include <unordered_map>
 #include <system_error>
 #include <utility>
 
@@ -27,8 +30,59 @@ bool hasSmallLetter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// Local time by the UTC offset of the moment's day, learnt once a day with
+// two calls of localtime_r (a day whose offset changes is asked moment by
+// moment): a listing's files have dates on a few thousand days at most.
+constexpr std::int32_t offsetChanges = std::numeric_limits<std::int32_t>::min();
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
+  if (cache == nullptr) {
+    struct tm local {};
+    if (::localtime_r(&moment, &local) == nullptr) return false;
+    file.year = static_cast<std::uint8_t>(((local.tm_year + 1900) % 100 + 100) % 100);
+    file.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+    file.day = static_cast<std::uint8_t>(local.tm_mday);
+    file.hour = static_cast<std::uint8_t>(local.tm_hour);
+    file.minute = static_cast<std::uint8_t>(local.tm_min);
+    return true;
+  }
+  LocalDays& days = *cache;
+  std::int64_t day = floorDiv(moment, 86400);
+  auto known = days.offsetOfDay.find(day);
+  if (known == days.offsetOfDay.end()) {
+    struct tm first {}, last {};
+    time_t start = static_cast<time_t>(day * 86400), end = start + 86399;
+    if (::localtime_r(&start, &first) == nullptr || ::localtime_r(&end, &last) == nullptr) return false;
+    std::int32_t offset = first.tm_gmtoff == last.tm_gmtoff ? static_cast<std::int32_t>(first.tm_gmtoff) : offsetChanges;
+    known = days.offsetOfDay.emplace(day, offset).first;
+  }
+  int year, month, dayOfMonth, hour, minute;
+  if (known->second == offsetChanges) {
+    struct tm local {};
+    if (::localtime_r(&moment, &local) == nullptr) return false;
+    year = local.tm_year + 1900, month = local.tm_mon + 1, dayOfMonth = local.tm_mday;
+    hour = local.tm_hour, minute = local.tm_min;
+  } else {
+    std::int64_t local = static_cast<std::int64_t>(moment) + known->second;
+    std::int64_t localDay = floorDiv(local, 86400);
+    std::int64_t seconds = local - localDay * 86400;
+    std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{localDay}}};
+    year = static_cast<int>(date.year()), month = static_cast<int>(static_cast<unsigned>(date.month()));
+    dayOfMonth = static_cast<int>(static_cast<unsigned>(date.day()));
+    hour = static_cast<int>(seconds / 3600), minute = static_cast<int>(seconds % 3600 / 60);
+  }
+  file.year = static_cast<std::uint8_t>((year % 100 + 100) % 100);
+  file.month = static_cast<std::uint8_t>(month);
+  file.day = static_cast<std::uint8_t>(dayOfMonth);
+  file.hour = static_cast<std::uint8_t>(hour);
+  file.minute = static_cast<std::uint8_t>(minute);
+  return true;
+}
+
 // The facts of one file, unless DOS would not list it.
-bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view name) {
+bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view name, LocalDays* days) {
   if (!isShortName(name)) return false;
   struct stat status;
   if (::fstatat(dirFd, statPath, &status, 0) != 0) return false;
@@ -36,14 +90,7 @@ bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view
   if (!isFile && !S_ISDIR(status.st_mode)) return false;
   // localtime_r reads the time zone once, on its first use: a run does not
   // look at /etc/localtime again for every listing.
-  struct tm local {};
-  time_t modified = status.st_mtime;
-  if (::localtime_r(&modified, &local) == nullptr) return false;
-  file.year = static_cast<std::uint8_t>(((local.tm_year + 1900) % 100 + 100) % 100);
-  file.month = static_cast<std::uint8_t>(local.tm_mon + 1);
-  file.day = static_cast<std::uint8_t>(local.tm_mday);
-  file.hour = static_cast<std::uint8_t>(local.tm_hour);
-  file.minute = static_cast<std::uint8_t>(local.tm_min);
+  if (!localTime(status.st_mtime, days, file)) return false;
   file.isFile = isFile;
   file.size = isFile ? static_cast<std::uint64_t>(status.st_size) : 0;
   file.nameLength = static_cast<std::uint8_t>(name.size());
@@ -167,7 +214,7 @@ ListingNames listingNames(DosPaths& paths, const fs::path& hostDir) {
   return listed;
 }
 
-std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames& listed) {
+std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames& listed, LocalDays* localDays) {
   const NameList& names = listed.names;
   // Each file is looked up from the directory, not along its whole path,
   // and in the order of the inodes rather than of the names.
@@ -180,15 +227,15 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   }
   std::vector<ListedFile> files(names.size());
   std::vector<unsigned char> shown(names.size());
-  auto statRange = [&](std::size_t from, std::size_t to) {
+  auto statRange = [&](std::size_t from, std::size_t to, LocalDays* days) {
     std::string name;
     for (std::size_t k = from; k < to; ++k) {
       std::uint32_t i = order[k];
       name.assign(names[i]);
       if (dirFd >= 0) {
-        shown[i] = factsOf(files[i], dirFd, name.c_str(), name);
+        shown[i] = factsOf(files[i], dirFd, name.c_str(), name, days);
       } else {
-        shown[i] = factsOf(files[i], AT_FDCWD, (hostDir / name).c_str(), name);
+        shown[i] = factsOf(files[i], AT_FDCWD, (hostDir / name).c_str(), name, days);
       }
     }
   };
@@ -202,12 +249,15 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   for (std::size_t p = 1; p < parts; ++p) {
     std::size_t from = order.size() * p / parts, to = order.size() * (p + 1) / parts;
     try {
-      helpers.emplace_back(statRange, from, to);
+      helpers.emplace_back([&statRange, from, to] {
+        LocalDays days;
+        statRange(from, to, &days);
+      });
     } catch (const std::system_error&) {
-      statRange(from, to);  // no thread to be had: this one takes the part
+      statRange(from, to, localDays);  // no thread to be had: this one takes the part
     }
   }
-  statRange(0, done);
+  statRange(0, done, localDays);
   for (std::thread& helper : helpers) helper.join();
   if (dirFd >= 0) ::close(dirFd);
   std::size_t kept = 0;
@@ -223,7 +273,7 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
 
 bool addListedFile(std::vector<ListedFile>& files, const char* statPath, std::string_view name) {
   ListedFile file;
-  if (!factsOf(file, AT_FDCWD, statPath, name)) return false;
+  if (!factsOf(file, AT_FDCWD, statPath, name, nullptr)) return false;
   files.push_back(file);
   return true;
 }
@@ -240,7 +290,7 @@ void gatherDirectories(ListingPrefetch& prefetch) {
     std::vector<ListedFile> files;
     bool failed = false;
     try {
-      files = listedFiles(prefetch.hostDir, prefetch.names);
+      files = listedFiles(prefetch.hostDir, prefetch.names, &prefetch.localDays);
     } catch (...) {
       failed = true;
     }

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -48,10 +49,17 @@ struct ListingNames {
 };
 ListingNames listingNames(DosPaths& paths, const std::filesystem::path& hostDir);
 
+// The UTC offset of each day met so far, or offsetChanges: a thread's
+// memory of local time, so that a file's date costs no localtime_r.
+struct LocalDays {
+  std::unordered_map<std::int64_t, std::int32_t> offsetOfDay;
+};
+
 // The facts of those of the names that DOS would list, in their order.
 // Asks the host only (fstatat, localtime_r), never the cache: any thread
-// may run it.
-std::vector<ListedFile> listedFiles(const std::filesystem::path& hostDir, const ListingNames& names);
+// may run it. `localDays`, when given, is the calling thread's own.
+std::vector<ListedFile> listedFiles(const std::filesystem::path& hostDir, const ListingNames& names,
+                                    LocalDays* localDays = nullptr);
 
 // Adds the facts of one file (`statPath` a whole host path), unless DOS
 // would not list it.
@@ -75,6 +83,7 @@ struct ListingPrefetch {
   // Written by the gathering thread until it says it is done.
   std::vector<ListedFile> files;
   bool failed = false;
+  LocalDays localDays;  // the gathering thread's alone
 
   std::mutex mutex;
   std::condition_variable changed;

@@ -446,6 +446,36 @@ TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFo
 // The facts of a directory gathered ahead while an area's entries are
 // checked stand in for a stat of every file when the listing is made, but
 // only while the program has changed nothing in that directory.
+// The gathering thread learns each day's UTC offset once; on the days the
+// clocks change, and on the others, its dates are those of localtime_r.
+TEST_F(DirectoryListerTest, DatesGatheredAheadAreLocalTimesAcrossClockChanges) {
+  ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  ::tzset();
+  // Around the changes of 2024 (01:00 UTC on March 31 and October 27), an
+  // ordinary day, and a date before 1970.
+  const time_t moments[] = {1711846799, 1711846800, 1711850400, 1711843200, 1729990799, 1729990800,
+                            1729994400, 1729987200, 1718000000, 1718020000, -86400 * 400 + 3600};
+  int n = 0;
+  for (time_t moment : moments) {
+    fs::path path = temp / ("c/DST/F" + std::to_string(n++) + ".TXT");
+    fs::create_directories(path.parent_path());
+    writeBytes(path, "x");
+    struct timespec times[2] = {{moment, 0}, {moment, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  DosPaths plain = paths();
+  std::vector<std::string> direct = listingLines(plain, 0, allFilesCommand("C:\\DST\\"));
+  DosPaths dos = paths();
+  ListingPrefetch prefetch;
+  startPrefetch(dos, prefetch, "C:\\DST\\", 0);
+  std::vector<std::string> gathered = listingLines(dos, 0, allFilesCommand("C:\\DST\\"), &prefetch);
+  ASSERT_EQ(gathered.size(), direct.size());
+  for (std::size_t i = 0; i + 1 < direct.size(); ++i) EXPECT_EQ(gathered[i], direct[i]) << i;
+  // The direct listing is localtime_r's own: 00:59:59 UTC is still winter time.
+  EXPECT_NE(std::find(direct.begin(), direct.end(), "F0       TXT             1 03-31-24   1:59a"), direct.end());
+  EXPECT_NE(std::find(direct.begin(), direct.end(), "F1       TXT             1 03-31-24   3:00a"), direct.end());
+}
+
 // A directory of many thousand files is stat-ed in parts side by side, in
 // the order of the inodes: its listing is the same, name by name.
 TEST_F(DirectoryListerTest, ALargeDirectoryIsListedWholeAndInNameOrder) {
