@@ -86,7 +86,12 @@ std::optional<NameKey> dosNameKey(std::string_view name) {
 // The key of the file an entry names: from its entry line only, never from
 // its continuation texts.
 std::optional<NameKey> entryKey(std::string_view entry) {
-  return dosNameKey(entryFileName(entry.substr(0, entry.find(continuationSeparator))));
+  // The name ends at the first blank or the end of the entry line; one
+  // that does not end within 14 bytes is too long for a key.
+  std::string_view head = entry.substr(0, 14);
+  std::size_t end = head.find_first_of(std::string_view(" \0", 2));
+  if (end == std::string_view::npos && entry.size() > head.size()) return std::nullopt;
+  return dosNameKey(head.substr(0, end));
 }
 
 // The keys of the listed entries, sorted, looked up once per listed file;
@@ -115,7 +120,10 @@ class ListedKeys {
 // A listed file's key. Listed names are 8.3 names, which never reach out
 // of their directory.
 std::optional<NameKey> listedKey(std::string_view name) {
-  std::optional<NameKey> key = dosNameKey(trimRightView(name));
+  // Upper-cased already, and 8.3: only the trailing blanks and point go.
+  std::string_view bare = trimRightView(name);
+  while (!bare.empty() && bare.back() == '.') bare.remove_suffix(1);
+  std::optional<NameKey> key = plainKey(bare);
   return key ? key : plainKey(name);
 }
 
