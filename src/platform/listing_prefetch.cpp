@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <limits>
 #include <unordered_map>
@@ -164,7 +165,64 @@ void putSize(FileLine& out, std::uint64_t value, std::size_t width) {
 
 }  // namespace
 
+namespace {
+
+// Two digits at `at`, of a value from 0 to 99.
+void placeTwoDigits(char* at, unsigned value) {
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
 void appendFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
+  // The common line, a file of under a hundred billion bytes (its size with
+  // commas fits the 14 columns), is put in place in a line of blanks; the
+  // rest take the general way below. Both give the same bytes.
+  if (!entry.isFile || entry.size < 100'000'000'000ull) {
+    char bytes[43];
+    std::memset(bytes, ' ', sizeof bytes);
+    std::string_view name = entry.nameView();
+    std::size_t point = name.find('.');
+    std::string_view base = name.substr(0, std::min<std::size_t>(point, 8));
+    std::memcpy(bytes, base.data(), base.size());
+    if (point != std::string_view::npos) {
+      std::string_view extension = name.substr(point + 1, 3);
+      std::memcpy(bytes + 9, extension.data(), extension.size());
+    }
+    if (entry.isFile) {
+      char* at = bytes + 26;  // the size's last column, 26
+      std::uint64_t value = entry.size;
+      int digits = 0;
+      do {
+        if (digits > 0 && digits % 3 == 0) *--at = ',';
+        *--at = static_cast<char>('0' + value % 10);
+        value /= 10;
+        ++digits;
+      } while (value != 0);
+    } else {
+      std::memcpy(bytes + 13, "<DIR>", 5);
+    }
+    unsigned fields[3] = {entry.month, entry.day, entry.year};
+    if (dateOrder == 1) fields[0] = entry.day, fields[1] = entry.month;
+    if (dateOrder == 2) fields[0] = entry.year, fields[1] = entry.month, fields[2] = entry.day;
+    placeTwoDigits(bytes + 27, fields[0] % 100);
+    bytes[29] = '-';
+    placeTwoDigits(bytes + 30, fields[1] % 100);
+    bytes[32] = '-';
+    placeTwoDigits(bytes + 33, fields[2] % 100);
+    unsigned hour = entry.hour % 12 == 0 ? 12 : entry.hour % 12;
+    if (hour < 10) {
+      bytes[38] = static_cast<char>('0' + hour);
+    } else {
+      placeTwoDigits(bytes + 37, hour);
+    }
+    bytes[39] = ':';
+    placeTwoDigits(bytes + 40, entry.minute % 100);
+    bytes[42] = entry.hour < 12 ? 'a' : 'p';
+    line.append(bytes, sizeof bytes);
+    return;
+  }
   std::string_view upper = entry.nameView();
   std::size_t point = upper.find('.');
   std::string_view base = upper.substr(0, point);
