@@ -89,8 +89,9 @@ std::optional<NameKey> entryKey(std::string_view entry) {
   // The name ends at the first blank or the end of the entry line; one
   // that does not end within 14 bytes is too long for a key.
   std::string_view head = entry.substr(0, 14);
-  std::size_t end = head.find_first_of(std::string_view(" \0", 2));
-  if (end == std::string_view::npos && entry.size() > head.size()) return std::nullopt;
+  std::size_t end = 0;
+  while (end < head.size() && head[end] != ' ' && head[end] != continuationSeparator) ++end;
+  if (end == head.size() && entry.size() > head.size()) return std::nullopt;
   return dosNameKey(head.substr(0, end));
 }
 
