@@ -12,7 +12,7 @@
 #include "support/archive_maker.h"
 
 using ordeline::testing::ArchiveMember;
-using ordeline::testing::ArchiveSpec;
+using ordeline::testing::ArchiveKind;
 using ordeline::testing::makeArchive;
 
 int main(int argc, char** argv) {

@@ -34,8 +34,8 @@ struct DescribedBoard {
   Board board;
   DescribedBoard(const std::string& settings) {
     generalForum(board, {});
-    const ArchiveSpec zip{"zip", "zip:compression=deflate", ""};
-    const ArchiveSpec sevenZip{"7zip", "", ""};
+    const ArchiveKind zip{"zip", "zip:compression=deflate", ""};
+    const ArchiveKind sevenZip{"7zip", "", ""};
     // An inner empty line and a '|' line, which must read back the same.
     put("GAME.ZIP", makeArchive(zip, {{"GAME.EXE", std::string(500, 'g')},
                                       {"FILE_ID.DIZ", "SUPER GAME v1.0\r\n\r\n| (c) 1994 Author\r\nlast line\r\n"}}));

@@ -16,14 +16,14 @@ namespace ordeline {
 namespace {
 
 using testing::ArchiveMember;
-using testing::ArchiveSpec;
+using testing::ArchiveKind;
 using testing::makeArchive;
 using Lines = std::vector<std::string>;
 using Kind = ArchiveMember::Kind;
 
-const ArchiveSpec storedZip{"zip", "zip:compression=store", ""};
-const ArchiveSpec deflatedZip{"zip", "zip:compression=deflate", ""};
-const ArchiveSpec sevenZip{"7zip", "7zip:compression=lzma2", ""};
+const ArchiveKind storedZip{"zip", "zip:compression=store", ""};
+const ArchiveKind deflatedZip{"zip", "zip:compression=deflate", ""};
+const ArchiveKind sevenZip{"7zip", "7zip:compression=lzma2", ""};
 
 // A description as uploads carry it: empty lines around, a tab, blanks at
 // the ends of lines, an inner empty line, a '|' line, CR LF and a Ctrl-Z.
@@ -178,7 +178,7 @@ TEST(ArchiveDescription, DataBudget) {
   const std::string diz = "WITHIN BUDGET\r\n";
   struct Case {
     const char* what;
-    ArchiveSpec spec;
+    ArchiveKind kind;
     std::size_t before;
     Lines lines;
   } cases[] = {
@@ -188,7 +188,7 @@ TEST(ArchiveDescription, DataBudget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string archive = makeArchive(c.spec, {file("BIG.DAT", std::string(c.before, '\0')), file("FILE_ID.DIZ", diz)});
+    std::string archive = makeArchive(c.kind, {file("BIG.DAT", std::string(c.before, '\0')), file("FILE_ID.DIZ", diz)});
     EXPECT_EQ(archiveDescriptionOf(archive), c.lines);
   }
 }

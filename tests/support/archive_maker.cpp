@@ -31,14 +31,14 @@ void check(archive* writer, int status, const char* what) {
 
 }  // namespace
 
-std::string makeArchive(const ArchiveSpec& spec, const std::vector<ArchiveMember>& members) {
+std::string makeArchive(const ArchiveKind& kind, const std::vector<ArchiveMember>& members) {
   std::string bytes;
   std::unique_ptr<archive, WriterFree> writer(archive_write_new());
   archive* w = writer.get();
-  check(w, archive_write_set_format_by_name(w, spec.format.c_str()), "format");
+  check(w, archive_write_set_format_by_name(w, kind.format.c_str()), "format");
   check(w, archive_write_add_filter_none(w), "filter");
-  if (!spec.passphrase.empty()) check(w, archive_write_set_passphrase(w, spec.passphrase.c_str()), "passphrase");
-  if (!spec.options.empty()) check(w, archive_write_set_options(w, spec.options.c_str()), "options");
+  if (!kind.passphrase.empty()) check(w, archive_write_set_passphrase(w, kind.passphrase.c_str()), "passphrase");
+  if (!kind.options.empty()) check(w, archive_write_set_options(w, kind.options.c_str()), "options");
   // Whole blocks would pad the end with zeros, which no archive has.
   check(w, archive_write_set_bytes_in_last_block(w, 1), "block size");
   check(w, archive_write_open(w, &bytes, nullptr, append, nullptr), "open");

@@ -16,13 +16,13 @@ struct ArchiveMember {
   Kind kind = Kind::file;
 };
 
-struct ArchiveSpec {
+struct ArchiveKind {
   std::string format;      // a writer format name: "zip", "7zip"
   std::string options;     // writer options, e.g. "zip:compression=store"
   std::string passphrase;  // for "zip:encryption=..."
 };
 
 // The archive's bytes. Throws std::runtime_error when the writer refuses.
-std::string makeArchive(const ArchiveSpec& spec, const std::vector<ArchiveMember>& members);
+std::string makeArchive(const ArchiveKind& kind, const std::vector<ArchiveMember>& members);
 
 }  // namespace ordeline::testing
