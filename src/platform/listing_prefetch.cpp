@@ -307,10 +307,10 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   for (std::size_t p = 1; p < parts; ++p) {
     std::size_t from = order.size() * p / parts, to = order.size() * (p + 1) / parts;
     try {
-      helpers.emplace_back([&statRange, from, to] {
-        LocalDays days;
-        statRange(from, to, &days);
-      });
+      // A helper asks localtime_r itself: a memory of its own would be the
+      // first thing it allocates, and a thread that allocates gets an arena
+      // of its own, which would cost more than the calls.
+      helpers.emplace_back(statRange, from, to, nullptr);
     } catch (const std::system_error&) {
       statRange(from, to, localDays);  // no thread to be had: this one takes the part
     }
