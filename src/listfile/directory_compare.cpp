@@ -124,8 +124,7 @@ std::optional<NameKey> listedKey(std::string_view name) {
   // Upper-cased already, and 8.3: only the trailing blanks and point go.
   std::string_view bare = trimRightView(name);
   while (!bare.empty() && bare.back() == '.') bare.remove_suffix(1);
-  std::optional<NameKey> key = plainKey(bare);
-  return key ? key : plainKey(name);
+  return plainKey(bare);
 }
 
 bool isSameFile(const std::optional<FileStamp>& a, const std::optional<FileStamp>& b) {

@@ -102,71 +102,6 @@ bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view
   return true;
 }
 
-// A file line is put together in a fixed buffer: a listing has a line for
-// every file of the area. The longest (a 20-digit size) takes 55 bytes.
-struct FileLine {
-  char bytes[64];
-  std::size_t size = 0;
-  void put(char c) { bytes[size++] = c; }
-  void putTwoDigits(int value) {
-    value = ((value % 100) + 100) % 100;
-    put(static_cast<char>('0' + value / 10));
-    put(static_cast<char>('0' + value % 10));
-  }
-  void putFitted(std::string_view text, std::size_t width) {
-    text = text.substr(0, width);
-    for (char c : text) put(c);
-    for (std::size_t i = text.size(); i < width; ++i) put(' ');
-  }
-};
-
-void putDate(FileLine& out, const ListedFile& file, int dateOrder) {
-  int fields[3] = {file.month, file.day, file.year};
-  if (dateOrder == 1) fields[0] = file.day, fields[1] = file.month;
-  if (dateOrder == 2) fields[0] = file.year, fields[1] = file.month, fields[2] = file.day;
-  out.putTwoDigits(fields[0]);
-  out.put('-');
-  out.putTwoDigits(fields[1]);
-  out.put('-');
-  out.putTwoDigits(fields[2]);
-}
-
-// "h:mm" in five columns and a or p: the 12-hour clock, midnight as 12.
-void putTime(FileLine& out, const ListedFile& file) {
-  int hour = file.hour % 12 == 0 ? 12 : file.hour % 12;
-  if (hour < 10) {
-    out.put(' ');
-    out.put(static_cast<char>('0' + hour));
-  } else {
-    out.putTwoDigits(hour);
-  }
-  out.put(':');
-  out.putTwoDigits(file.minute);
-  out.put(file.hour < 12 ? 'a' : 'p');
-}
-
-// The size with thousands separators, right-justified in `width`.
-void putSize(FileLine& out, std::uint64_t value, std::size_t width) {
-  char digits[32];
-  std::size_t count = 0;
-  std::size_t sinceComma = 0;
-  do {
-    if (sinceComma == 3) {
-      digits[count++] = ',';
-      sinceComma = 0;
-    }
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-    ++sinceComma;
-  } while (value != 0);
-  for (std::size_t i = count; i < width; ++i) out.put(' ');
-  while (count > 0) out.put(digits[--count]);
-}
-
-}  // namespace
-
-namespace {
-
 // Two digits at `at`, of a value from 0 to 99.
 void placeTwoDigits(char* at, unsigned value) {
   at[0] = static_cast<char>('0' + value / 10);
@@ -176,72 +111,62 @@ void placeTwoDigits(char* at, unsigned value) {
 }  // namespace
 
 void appendFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
-  // The common line, a file of under a hundred billion bytes (its size with
-  // commas fits the 14 columns), is put in place in a line of blanks; the
-  // rest take the general way below. Both give the same bytes.
-  if (!entry.isFile || entry.size < 100'000'000'000ull) {
-    char bytes[43];
-    std::memset(bytes, ' ', sizeof bytes);
-    std::string_view name = entry.nameView();
-    std::size_t point = name.find('.');
-    std::string_view base = name.substr(0, std::min<std::size_t>(point, 8));
-    std::memcpy(bytes, base.data(), base.size());
-    if (point != std::string_view::npos) {
-      std::string_view extension = name.substr(point + 1, 3);
-      std::memcpy(bytes + 9, extension.data(), extension.size());
-    }
-    if (entry.isFile) {
-      char* at = bytes + 26;  // the size's last column, 26
-      std::uint64_t value = entry.size;
-      int digits = 0;
-      do {
-        if (digits > 0 && digits % 3 == 0) *--at = ',';
-        *--at = static_cast<char>('0' + value % 10);
-        value /= 10;
-        ++digits;
-      } while (value != 0);
-    } else {
-      std::memcpy(bytes + 13, "<DIR>", 5);
-    }
-    unsigned fields[3] = {entry.month, entry.day, entry.year};
-    if (dateOrder == 1) fields[0] = entry.day, fields[1] = entry.month;
-    if (dateOrder == 2) fields[0] = entry.year, fields[1] = entry.month, fields[2] = entry.day;
-    placeTwoDigits(bytes + 27, fields[0] % 100);
-    bytes[29] = '-';
-    placeTwoDigits(bytes + 30, fields[1] % 100);
-    bytes[32] = '-';
-    placeTwoDigits(bytes + 33, fields[2] % 100);
-    unsigned hour = entry.hour % 12 == 0 ? 12 : entry.hour % 12;
-    if (hour < 10) {
-      bytes[38] = static_cast<char>('0' + hour);
-    } else {
-      placeTwoDigits(bytes + 37, hour);
-    }
-    bytes[39] = ':';
-    placeTwoDigits(bytes + 40, entry.minute % 100);
-    bytes[42] = entry.hour < 12 ? 'a' : 'p';
-    line.append(bytes, sizeof bytes);
-    return;
-  }
-  std::string_view upper = entry.nameView();
-  std::size_t point = upper.find('.');
-  std::string_view base = upper.substr(0, point);
-  std::string_view extension = point == std::string_view::npos ? std::string_view() : upper.substr(point + 1);
-  FileLine out;
-  out.putFitted(base, 8);
-  out.put(' ');
-  out.putFitted(extension, 3);
+  // The size with commas, right-justified in columns 13 to 26; one too
+  // wide for them (a hundred billion bytes or more) pushes the rest right.
+  char size[32];
+  char* sizeStart = size + sizeof size;
   if (entry.isFile) {
-    putSize(out, entry.size, 14);
-  } else {
-    out.putFitted(" <DIR>", 14);
+    std::uint64_t value = entry.size;
+    int digits = 0;
+    do {
+      if (digits > 0 && digits % 3 == 0) *--sizeStart = ',';
+      *--sizeStart = static_cast<char>('0' + value % 10);
+      value /= 10;
+      ++digits;
+    } while (value != 0);
   }
-  out.put(' ');
-  putDate(out, entry, dateOrder);
-  out.put(' ');
-  out.put(' ');
-  putTime(out, entry);
-  line.append(out.bytes, out.size);
+  std::size_t sizeWidth = std::max<std::size_t>(14, static_cast<std::size_t>(size + sizeof size - sizeStart));
+  std::size_t shift = sizeWidth - 14;
+
+  // The line is put in place in a line of blanks: base name 1-8, extension
+  // 10-12, size, date 28-35, time 38-43 (columns before any shift).
+  char bytes[43 + sizeof size];
+  std::size_t length = 43 + shift;
+  std::memset(bytes, ' ', length);
+  std::string_view name = entry.nameView();
+  std::size_t point = name.find('.');
+  std::string_view base = name.substr(0, std::min<std::size_t>(point, 8));
+  std::memcpy(bytes, base.data(), base.size());
+  if (point != std::string_view::npos) {
+    std::string_view extension = name.substr(point + 1, 3);
+    std::memcpy(bytes + 9, extension.data(), extension.size());
+  }
+  if (entry.isFile) {
+    std::size_t count = static_cast<std::size_t>(size + sizeof size - sizeStart);
+    std::memcpy(bytes + 12 + sizeWidth - count, sizeStart, count);
+  } else {
+    std::memcpy(bytes + 13, "<DIR>", 5);
+  }
+  char* rest = bytes + shift;
+  unsigned fields[3] = {entry.month, entry.day, entry.year};
+  if (dateOrder == 1) fields[0] = entry.day, fields[1] = entry.month;
+  if (dateOrder == 2) fields[0] = entry.year, fields[1] = entry.month, fields[2] = entry.day;
+  placeTwoDigits(rest + 27, fields[0] % 100);
+  rest[29] = '-';
+  placeTwoDigits(rest + 30, fields[1] % 100);
+  rest[32] = '-';
+  placeTwoDigits(rest + 33, fields[2] % 100);
+  // "h:mm" in five columns and a or p: the 12-hour clock, midnight as 12.
+  unsigned hour = entry.hour % 12 == 0 ? 12 : entry.hour % 12;
+  if (hour < 10) {
+    rest[38] = static_cast<char>('0' + hour);
+  } else {
+    placeTwoDigits(rest + 37, hour);
+  }
+  rest[39] = ':';
+  placeTwoDigits(rest + 40, entry.minute % 100);
+  rest[42] = entry.hour < 12 ? 'a' : 'p';
+  line.append(bytes, length);
 }
 
 ListingNames listingNames(DosPaths& paths, const fs::path& hostDir) {

@@ -446,6 +446,18 @@ TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFo
 // The facts of a directory gathered ahead while an area's entries are
 // checked stand in for a stat of every file when the listing is made, but
 // only while the program has changed nothing in that directory.
+// A size too wide for its fourteen columns pushes the rest of the line to
+// the right; no column of it is lost.
+TEST_F(DirectoryListerTest, ASizeWiderThanItsColumnsPushesTheRestRight) {
+  file("c/WIDE/EDGE.BIN", 99999999999, 1999, 12, 31, 0, 59);
+  file("c/WIDE/WIDE.BIN", 123456789012, 1999, 12, 31, 13, 5);
+  DosPaths dos = paths();
+  std::vector<std::string> lines = listingLines(dos, 0, allFilesCommand("C:\\WIDE\\"));
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[4], "EDGE     BIN99,999,999,999 12-31-99  12:59a");
+  EXPECT_EQ(lines[5], "WIDE     BIN123,456,789,012 12-31-99   1:05p");
+}
+
 // The gathering thread learns each day's UTC offset once; on the days the
 // clocks change, and on the others, its dates are those of localtime_r.
 TEST_F(DirectoryListerTest, DatesGatheredAheadAreLocalTimesAcrossClockChanges) {
