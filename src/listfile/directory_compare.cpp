@@ -152,13 +152,13 @@ bool isOwnFile(RunContext& context, const AreaState& state, std::string_view key
   return isSameFile(stampOf(context.paths, state.area.directory + std::string(key)), state.listStamp);
 }
 
-// One line of the directory's listing. Returns whether it lists a file of
+// Line `i` of the directory's listing. Returns whether it lists a file of
 // the area; such a file that no entry names is noted and, with /A, added.
-bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed, std::string_view line,
+// `line`, `name` and `size` are room used again from line to line.
+bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed, const Listing& listing,
+                       std::size_t i, std::string& line, std::string& name, std::string& size,
                        std::string_view listSize) {
-  if (!isFileLine(line)) return false;
-  std::string name = dirFileName(line);
-  std::string size = dirSizeText(line);
+  if (!fileLineFields(listing, i, line, name, size)) return false;
   std::optional<NameKey> key = listedKey(name);
   if (key && isOwnFile(context, state, key->text(), size, listSize)) return false;
   if (key && listed.has(*key)) return true;
@@ -168,6 +168,7 @@ bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed
   // every later run: it stops one short.
   if (!context.options.addFromDirectory || state.entryCount >= context.site.entryLimit - 1) return true;
   if (name.find(".LST") != std::string::npos) return true;
+  lineAt(listing, i, line);
   std::string added = fitField(name, 13) + sizeField(trim(size)) + " " + dateField(trim(dirDateText(line)));
   // Its size counts at once, as the next run will count it: the header's
   // byte total then agrees with the files it lists.
@@ -190,10 +191,9 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
   ListedKeys listed(state);
   const std::string listSize = state.listStamp ? std::to_string(state.listStamp->size) : std::string();
   std::size_t taken = 0;
-  std::string line;
+  std::string line, name, size;
   for (std::size_t i = 0, count = lineCount(listing); i < count && taken < cap; ++i) {
-    lineAt(listing, i, line);
-    if (compareListedFile(context, state, listed, line, listSize)) ++taken;
+    if (compareListedFile(context, state, listed, listing, i, line, name, size, listSize)) ++taken;
   }
 }
 

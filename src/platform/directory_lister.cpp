@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -193,6 +194,37 @@ void lineAt(const Listing& listing, std::size_t i, std::string& line) {
   } else {
     line = listing.summary;
   }
+}
+
+bool fileLineFields(const Listing& listing, std::size_t i, std::string& line, std::string& name, std::string& size) {
+  std::size_t file = i - listing.heading.size();
+  if (i >= listing.heading.size() && file < listing.files.size()) {
+    const ListedFile& entry = listing.files[file];
+    std::string_view shown = entry.nameView();
+    std::size_t point = shown.find('.');
+    std::string_view base = shown.substr(0, point);
+    // Column 15 holds a blank only below a billion bytes (its size ends in
+    // column 26); a directory's "<DIR>" fills it. A name without a base
+    // leaves column 1 blank.
+    if (!entry.isFile || entry.size >= 1'000'000'000 || base.empty()) return false;
+    // The extension's three columns are taken with their trailing blanks.
+    std::string_view extension = point == std::string_view::npos ? std::string_view() : shown.substr(point + 1);
+    name.assign(base);
+    name += '.';
+    if (!extension.empty()) {
+      name += extension;
+      name.append(3 - extension.size(), ' ');
+    }
+    char digits[20];
+    auto [end, ignored] = std::to_chars(digits, digits + sizeof digits, entry.size);
+    size.assign(digits, end);
+    return true;
+  }
+  lineAt(listing, i, line);
+  if (!isFileLine(line)) return false;
+  name = dirFileName(line);
+  size = dirSizeText(line);
+  return true;
 }
 
 std::vector<std::string> listingLines(const Listing& listing) {

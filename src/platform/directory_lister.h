@@ -53,6 +53,10 @@ struct Listing {
 // The number of lines, and line `i` made in `line` (whose room is used again).
 std::size_t lineCount(const Listing& listing);
 void lineAt(const Listing& listing, std::size_t i, std::string& line);
+// What isFileLine, dirFileName and dirSizeText would give for line `i`:
+// false for no file line, else its name and size text. A line made from a
+// file's facts is not made for it; `line` is room for one that is.
+bool fileLineFields(const Listing& listing, std::size_t i, std::string& line, std::string& name, std::string& size);
 // Every line: for small listings and tests.
 std::vector<std::string> listingLines(const Listing& listing);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -86,6 +87,40 @@ TEST(DirectoryLineTest, FieldsKeepTheLastCharactersOrPadOnTheLeft) {
   EXPECT_EQ(sizeField("1234567890"), "34567890");
   EXPECT_EQ(dateField("05-31-94"), " 05-31-94");
   EXPECT_EQ(dateField("1234567890"), "234567890");
+}
+
+// The fields of a file's line are taken from its facts without making the
+// line; they must be what reading the line gives, file line or not.
+TEST(DirectoryLineTest, FieldsFromFactsAreThoseOfTheLine) {
+  auto fact = [](const char* name, std::uint64_t size, bool isFile) {
+    ListedFile file;
+    file.size = size;
+    file.isFile = isFile;
+    file.nameLength = static_cast<std::uint8_t>(std::strlen(name));
+    std::memcpy(file.name, name, file.nameLength);
+    file.year = 94, file.month = 5, file.day = 31, file.hour = 6, file.minute = 22;
+    return file;
+  };
+  Listing listing;
+  listing.heading = {"", " Volume in drive C has no label", " Directory of C:\FILES", ""};
+  listing.files = {fact("COMMAND.COM", 54645, true), fact("README", 0, true),   fact("FILE.C", 789, true),
+                   fact("AB.ZI", 7, true),           fact(".PROFILE", 12, true), fact("UTIL", 0, false),
+                   fact("EDGE.BIN", 999999999, true), fact("HUGE.DAT", 1000000000, true),
+                   fact("WIDE.BIN", 123456789012, true), fact("X.Y", 1, true)};
+  listing.summary = "       10 file(s)          1,234 bytes";
+  std::size_t fileLines = 0;
+  for (std::size_t i = 0; i < lineCount(listing); ++i) {
+    std::string line, name, size;
+    lineAt(listing, i, line);
+    SCOPED_TRACE(line);
+    bool taken = fileLineFields(listing, i, line, name, size);
+    ASSERT_EQ(taken, isFileLine(line));
+    if (!taken) continue;
+    ++fileLines;
+    EXPECT_EQ(name, dirFileName(line));
+    EXPECT_EQ(size, dirSizeText(line));
+  }
+  EXPECT_EQ(fileLines, 6u);  // not ".PROFILE", the directory, nor a billion bytes or more
 }
 
 TEST(ListingCommandTest, BuildsTheCommandTexts) {
