@@ -347,7 +347,7 @@ bool DosPaths::inLastDirectory(std::string_view directory) const {
 }
 
 std::optional<std::string> DosPaths::findInLastDirectory(std::string_view part, EntryKind& kind, bool wantHostPath) {
-  std::optional<std::string> name = dosName(part);
+  std::optional<std::string_view> name = dosNameView(part);
   if (!name) return std::nullopt;
   std::optional<std::string> entry = lookUpWithKind(lastDirectory_->hostDir, *name, kind);
   if (!entry) return std::nullopt;
@@ -364,13 +364,9 @@ std::optional<std::string> DosPaths::findEntry(std::string_view dosPath, EntryKi
   if (!part.empty() && part != "." && part != ".." && inLastDirectory(dosPath.substr(0, cut + 1))) {
     return findInLastDirectory(part, kind, wantHostPath);
   }
-  std::string found;
-  try {
-    found = resolve(dosPath, false);
-  } catch (const Failure&) {
-    return std::nullopt;
-  }
-  kind = kindOfText(found);
+  std::string ignored;
+  std::optional<std::string> found = resolve(dosPath, false, ignored);
+  if (found) kind = kindOfText(*found);
   return found;
 }
 
@@ -402,14 +398,14 @@ DosPaths::EntryKind DosPaths::kindOfText(const std::string& whole) const {
   return kindOfType(dir->types[*index]);
 }
 
-std::optional<std::string> DosPaths::lookUpWithKind(const std::string& hostDir, const std::string& name,
+std::optional<std::string> DosPaths::lookUpWithKind(const std::string& hostDir, std::string_view name,
                                                     EntryKind& kind) {
   kind = EntryKind::unknown;
   DirectoryNames& dir = cached(hostDir);
   if (dir.error == 0) {
     if (std::optional<std::size_t> index = indexOf(dir, name)) {
       kind = kindOfType(dir.types[*index]);
-      return name;
+      return std::string(name);
     }
   }
   std::optional<std::string> found = lookUp(hostDir, name);
@@ -417,10 +413,10 @@ std::optional<std::string> DosPaths::lookUpWithKind(const std::string& hostDir, 
   return found;
 }
 
-std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, const std::string& name) {
+std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, std::string_view name) {
   DirectoryNames& dir = cached(hostDir);
   if (dir.error == 0) {
-    if (indexOf(dir, name)) return name;
+    if (indexOf(dir, name)) return std::string(name);
     if (!dir.anyLower) {
       // The one name that can equal it but for case is the upper-cased one.
       std::string upper(name);
@@ -441,12 +437,12 @@ std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, const st
   // given exactly.
   struct stat status;
   if ((dir.error == EACCES || dir.error == EPERM) && ::lstat(joined(hostDir, name).c_str(), &status) == 0) {
-    return name;
+    return std::string(name);
   }
   return std::nullopt;
 }
 
-std::string DosPaths::resolve(std::string_view dosPath, bool forCreating) {
+std::optional<std::string> DosPaths::resolve(std::string_view dosPath, bool forCreating, std::string& why) {
   std::string_view rest = dosPath;
   // A plain string: every entry check resolves a path, and fs::path would
   // split the whole of it into components again at each step.
@@ -455,7 +451,10 @@ std::string DosPaths::resolve(std::string_view dosPath, bool forCreating) {
   if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
     char letter = upperLetter(rest[0]);
     auto drive = drives_.find(letter);
-    if (drive == drives_.end()) fail(dosPath, std::string("drive ") + letter + ": is not mapped");
+    if (drive == drives_.end()) {
+      why = std::string("drive ") + letter + ": is not mapped";
+      return std::nullopt;
+    }
     current = drive->second.native();
     rest.remove_prefix(2);
   } else if (!rest.empty() && isSeparator(rest.front())) {
@@ -499,30 +498,49 @@ std::string DosPaths::resolve(std::string_view dosPath, bool forCreating) {
       continue;
     }
     std::optional<std::string> name = dosName(part);
-    if (!name) fail(dosPath, "invalid name " + inQuotes(part));
+    if (!name) {
+      why = "invalid name " + inQuotes(part);
+      return std::nullopt;
+    }
 
     std::optional<std::string> found = lookUp(current, *name);
     if (!found) {
       int error = cached(current).error;
       if (error != 0 && error != EACCES && error != EPERM) {
-        fail(dosPath, directoryTrouble(current.substr(current.rfind('/') + 1), error));
+        why = directoryTrouble(current.substr(current.rfind('/') + 1), error);
+      } else if (forCreating && last) {
+        return joined(current, *name);
+      } else {
+        why = last ? "no such file" : "no such directory " + inQuotes(*name);
       }
-      if (forCreating && last) return joined(current, *name);
-      fail(dosPath, last ? "no such file" : "no such directory " + inQuotes(*name));
+      return std::nullopt;
     }
     current = joined(current, *found);
     ++depth;
     if (!last) {
       int error = cached(current).error;
-      if (error != 0 && error != EACCES && error != EPERM) fail(dosPath, directoryTrouble(*found, error));
+      if (error != 0 && error != EACCES && error != EPERM) {
+        why = directoryTrouble(*found, error);
+        return std::nullopt;
+      }
     }
   }
   return current;
 }
 
-fs::path DosPaths::findExisting(std::string_view dosPath) { return fs::path(resolve(dosPath, false)); }
+fs::path DosPaths::findExisting(std::string_view dosPath) {
+  std::string why;
+  std::optional<std::string> found = resolve(dosPath, false, why);
+  if (!found) fail(dosPath, why);
+  return fs::path(std::move(*found));
+}
 
-fs::path DosPaths::findForCreating(std::string_view dosPath) { return fs::path(resolve(dosPath, true)); }
+fs::path DosPaths::findForCreating(std::string_view dosPath) {
+  std::string why;
+  std::optional<std::string> found = resolve(dosPath, true, why);
+  if (!found) fail(dosPath, why);
+  return fs::path(std::move(*found));
+}
 
 const std::vector<std::uint32_t>& DosPaths::inodesIn(const fs::path& hostDir) {
   return cached(normalForm(hostDir).native()).inodes;
@@ -627,13 +645,19 @@ void NameList::erase(std::size_t at) {
 }
 
 std::optional<std::string> dosName(std::string_view component) {
+  std::optional<std::string_view> name = dosNameView(component);
+  if (!name) return std::nullopt;
+  return std::string(*name);
+}
+
+std::optional<std::string_view> dosNameView(std::string_view component) {
   std::size_t end = component.size();
   while (end > 0 && (component[end - 1] == '.' || component[end - 1] == ' ')) --end;
   if (end == 0) return std::nullopt;
   for (std::size_t i = 0; i < end; ++i) {
     if (isInvalidByte(static_cast<unsigned char>(component[i]))) return std::nullopt;
   }
-  return std::string(component.substr(0, end));
+  return component.substr(0, end);
 }
 
 bool isShortName(std::string_view name) {

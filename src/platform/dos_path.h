@@ -154,11 +154,12 @@ class DosPaths {
   // Drops least recently used directories, never `keep`, while over budget.
   void trimCache(const std::string& keep);
   void forget(std::map<std::string, DirectoryNames>::iterator entry);
-  std::optional<std::string> lookUp(const std::string& hostDir, const std::string& name);
+  std::optional<std::string> lookUp(const std::string& hostDir, std::string_view name);
   // lookUp, with the kind of what it found from the directory's reading.
-  std::optional<std::string> lookUpWithKind(const std::string& hostDir, const std::string& name, EntryKind& kind);
+  std::optional<std::string> lookUpWithKind(const std::string& hostDir, std::string_view name, EntryKind& kind);
   // Resolves all components; `forCreating` lets the last one be missing.
-  std::string resolve(std::string_view dosPath, bool forCreating);
+  // Gives nothing, and why in `why`, for a path that does not resolve.
+  std::optional<std::string> resolve(std::string_view dosPath, bool forCreating, std::string& why);
   EntryKind kindOfText(const std::string& hostPath) const;
   // A name in the last path's directory, when `directory` is that one.
   bool inLastDirectory(std::string_view directory) const;
@@ -207,6 +208,8 @@ class DosPaths {
 // A DOS name with its trailing points and blanks dropped, or nullopt when it
 // holds a byte below 0x20 or one of * ? " < > | + = ; , [ ] (or is empty).
 std::optional<std::string> dosName(std::string_view component);
+// The same, as a part of `component`.
+std::optional<std::string_view> dosNameView(std::string_view component);
 
 // Whether a name is a valid DOS 8.3 name (what DOS programs can see).
 bool isShortName(std::string_view name);

@@ -224,9 +224,12 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   };
   // A directory of many thousand files is taken in parts side by side:
   // the run waits for its listing, and the stat calls do not get dearer.
+  // (The cores are asked only then: the host reads a file to say.)
   constexpr std::size_t part = 8192;
-  std::size_t parts = std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
-                                             (order.size() + part - 1) / part});
+  std::size_t parts = 1;
+  if (order.size() > part) {
+    parts = std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()), (order.size() + part - 1) / part});
+  }
   std::vector<std::thread> helpers;
   std::size_t done = parts <= 1 ? order.size() : order.size() / parts;
   for (std::size_t p = 1; p < parts; ++p) {
