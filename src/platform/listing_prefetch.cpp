@@ -8,7 +8,6 @@
 #include <cstring>
 #include <chrono>
 #include <limits>
-#include <unordered_map>
 #include <system_error>
 #include <utility>
 
@@ -49,24 +48,30 @@ bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
     file.minute = static_cast<std::uint8_t>(local.tm_min);
     return true;
   }
-  LocalDays& days = *cache;
   std::int64_t day = floorDiv(moment, 86400);
-  auto known = days.offsetOfDay.find(day);
-  if (known == days.offsetOfDay.end()) {
+  if (day <= std::numeric_limits<std::int32_t>::min() || day > std::numeric_limits<std::int32_t>::max()) {
+    return localTime(moment, nullptr, file);
+  }
+  std::uint32_t dayBits = static_cast<std::uint32_t>(day);
+  std::atomic<std::uint64_t>& slot = cache->known[dayBits % LocalDays::slots];
+  std::uint64_t known = slot.load(std::memory_order_relaxed);
+  if (static_cast<std::uint32_t>(known >> 32) != dayBits) {
     struct tm first {}, last {};
     time_t start = static_cast<time_t>(day * 86400), end = start + 86399;
     if (::localtime_r(&start, &first) == nullptr || ::localtime_r(&end, &last) == nullptr) return false;
-    std::int32_t offset = first.tm_gmtoff == last.tm_gmtoff ? static_cast<std::int32_t>(first.tm_gmtoff) : offsetChanges;
-    known = days.offsetOfDay.emplace(day, offset).first;
+    std::int32_t learnt = first.tm_gmtoff == last.tm_gmtoff ? static_cast<std::int32_t>(first.tm_gmtoff) : offsetChanges;
+    known = (std::uint64_t{dayBits} << 32) | static_cast<std::uint32_t>(learnt);
+    slot.store(known, std::memory_order_relaxed);
   }
+  std::int32_t offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(known));
   int year, month, dayOfMonth, hour, minute;
-  if (known->second == offsetChanges) {
+  if (offset == offsetChanges) {
     struct tm local {};
     if (::localtime_r(&moment, &local) == nullptr) return false;
     year = local.tm_year + 1900, month = local.tm_mon + 1, dayOfMonth = local.tm_mday;
     hour = local.tm_hour, minute = local.tm_min;
   } else {
-    std::int64_t local = static_cast<std::int64_t>(moment) + known->second;
+    std::int64_t local = static_cast<std::int64_t>(moment) + offset;
     std::int64_t localDay = floorDiv(local, 86400);
     std::int64_t seconds = local - localDay * 86400;
     std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{localDay}}};
@@ -235,10 +240,9 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   for (std::size_t p = 1; p < parts; ++p) {
     std::size_t from = order.size() * p / parts, to = order.size() * (p + 1) / parts;
     try {
-      // A helper asks localtime_r itself: a memory of its own would be the
-      // first thing it allocates, and a thread that allocates gets an arena
-      // of its own, which would cost more than the calls.
-      helpers.emplace_back(statRange, from, to, nullptr);
+      // Helpers share the memory of local time and allocate nothing: a
+      // thread that allocates gets an arena of its own.
+      helpers.emplace_back(statRange, from, to, localDays);
     } catch (const std::system_error&) {
       statRange(from, to, localDays);  // no thread to be had: this one takes the part
     }

@@ -10,15 +10,17 @@
 
 #include <time.h>
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -49,15 +51,23 @@ struct ListingNames {
 };
 ListingNames listingNames(DosPaths& paths, const std::filesystem::path& hostDir);
 
-// The UTC offset of each day met so far, or offsetChanges: a thread's
-// memory of local time, so that a file's date costs no localtime_r.
+// The UTC offset of days met lately, or offsetChanges: the memory of local
+// time that the threads gathering a listing share, so that a file's date
+// costs no localtime_r. A slot a day by the day's low bits, the day in the
+// high half and its offset in the low: one atomic word, read and written
+// whole by any thread, and no chase through a hash table.
 struct LocalDays {
-  std::unordered_map<std::int64_t, std::int32_t> offsetOfDay;
+  static constexpr std::size_t slots = 16384;
+  static constexpr std::uint64_t empty = std::uint64_t{0x80000000u} << 32;  // a day never kept
+  std::array<std::atomic<std::uint64_t>, slots> known;
+  LocalDays() {
+    for (std::atomic<std::uint64_t>& slot : known) slot.store(empty, std::memory_order_relaxed);
+  }
 };
 
 // The facts of those of the names that DOS would list, in their order.
 // Asks the host only (fstatat, localtime_r), never the cache: any thread
-// may run it. `localDays`, when given, is the calling thread's own.
+// may run it. `localDays`, when given, serves every thread it starts.
 std::vector<ListedFile> listedFiles(const std::filesystem::path& hostDir, const ListingNames& names,
                                     LocalDays* localDays = nullptr);
 
