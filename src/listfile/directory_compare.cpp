@@ -14,6 +14,7 @@
 
 #include "listfile/described_entry.h"
 #include "listfile/entry_verifier.h"
+#include "platform/byte_order.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/file_stamp.h"
@@ -106,7 +107,7 @@ class ListedKeys {
         keys_.push_back(*key);
       }
     }
-    std::sort(keys_.begin(), keys_.end());
+    sortByKeyThen(keys_, [](const NameKey& key) { return key.head(); }, std::less<NameKey>());
   }
   void addLater(const NameKey& key) { added_.insert(key); }
   bool has(const NameKey& key) const {

@@ -99,8 +99,7 @@ void sortEntries(AreaState& state) {
     keyed[i] = {leadingKey(entryAt(state.entries, i + 1)), span};
   }
   const std::string_view text = state.entries.text;
-  std::sort(keyed.begin(), keyed.end(), [text](const KeyedSpan& a, const KeyedSpan& b) {
-    if (a.key != b.key) return a.key < b.key;
+  sortByKeyThen(keyed, [](const KeyedSpan& item) { return item.key; }, [text](const KeyedSpan& a, const KeyedSpan& b) {
     return text.substr(a.span.offset, a.span.length) < text.substr(b.span.offset, b.span.length);
   });
   for (std::size_t i = 0; i < count; ++i) state.entries.spans[i + 1] = keyed[i].span;

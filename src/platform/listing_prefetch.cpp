@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/byte_order.h"
+
 namespace ordeline {
 
 namespace fs = std::filesystem;
@@ -210,8 +212,7 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   std::vector<std::uint32_t> order(names.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   if (listed.inodes.size() == names.size()) {
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return listed.inodes[a] < listed.inodes[b]; });
+    sortByKey(order, [&](std::uint32_t i) { return listed.inodes[i]; });
   }
   std::vector<ListedFile> files(names.size());
   std::vector<unsigned char> shown(names.size());
