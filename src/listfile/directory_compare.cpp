@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -38,11 +39,13 @@ struct NameKey {
     return std::string_view(bytes.data(), static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), '\0') -
                                                                    bytes.begin()));
   }
-  // The bytes as two numbers in the host's order: an order for searching,
-  // not byte order, and cheaper than comparing bytes.
+  // The bytes as two numbers, cheaper to compare than bytes: an order for
+  // searching. The first eight are taken as a big-endian number, whose
+  // highest byte is the name's first, for the radix sort of many keys.
   std::uint64_t head() const {
     std::uint64_t value;
     std::memcpy(&value, bytes.data(), sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
     return value;
   }
   std::uint32_t tail() const {

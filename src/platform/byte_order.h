@@ -26,43 +26,65 @@ inline std::uint64_t leadingKey(std::string_view text) {
 // From this many items on, a radix sort costs less than a comparison sort.
 constexpr std::size_t radixSortFrom = 1024;
 
+// Sorts [first, last) by keyOf's numbers, from the byte at `shift` down: a
+// radix sort in place, by the highest byte first, each bucket of a byte's
+// value then by the next byte (small buckets by comparison). It needs no
+// copy of the items: a list of many thousand entries is sorted while the
+// list and its directory's listing are both held.
+template <typename T, typename KeyOf>
+void radixSortInPlace(T* first, T* last, KeyOf keyOf, int shift) {
+  auto byteOf = [&](const T& item) { return static_cast<std::size_t>((keyOf(item) >> shift) & 0xFF); };
+  for (;;) {
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    if (count < 64 || shift < 0) {
+      if (shift >= 0) std::sort(first, last, [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
+      return;
+    }
+    std::array<std::size_t, 256> counts{};
+    for (T* item = first; item != last; ++item) ++counts[byteOf(*item)];
+    if (counts[byteOf(*first)] == count) {  // a byte that all share sorts nothing
+      shift -= 8;
+      continue;
+    }
+    std::array<std::size_t, 256> next, end;
+    std::size_t sum = 0;
+    for (std::size_t d = 0; d < 256; ++d) {
+      next[d] = sum;
+      sum += counts[d];
+      end[d] = sum;
+    }
+    // Each item goes straight to the next free place of its bucket, and the
+    // one found there moves on in its turn.
+    for (std::size_t d = 0; d < 256; ++d) {
+      while (next[d] < end[d]) {
+        T item = first[next[d]];
+        for (std::size_t digit = byteOf(item); digit != d; digit = byteOf(item)) {
+          std::swap(item, first[next[digit]++]);
+        }
+        first[next[d]++] = item;
+      }
+    }
+    T* bucket = first;
+    for (std::size_t d = 0; d < 256; ++d) {
+      if (counts[d] > 1) radixSortInPlace(bucket, bucket + counts[d], keyOf, shift - 8);
+      bucket += counts[d];
+    }
+    return;
+  }
+}
+
 // Sorts `items` by the unsigned number that `keyOf` gives for each (items
-// with equal numbers in no set order). Many items go by a radix sort, a
-// byte a pass from the lowest, passing over a byte that every number
-// shares: a list or a directory of many thousand sorts in a few passes over
-// it, where a comparison sort takes a pass and more for every doubling. It
-// needs room for a copy of the items while it runs.
+// with equal numbers in no set order): many by radix, in place, the rest by
+// comparison.
 template <typename T, typename KeyOf>
 void sortByKey(std::vector<T>& items, KeyOf keyOf) {
   using Key = std::decay_t<decltype(keyOf(items.front()))>;
   static_assert(std::is_unsigned_v<Key>);
-  constexpr std::size_t bytes = sizeof(Key);
-  const std::size_t count = items.size();
-  if (count < radixSortFrom) {
+  if (items.size() < radixSortFrom) {
     std::sort(items.begin(), items.end(), [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
     return;
   }
-  std::array<std::array<std::size_t, 256>, bytes> counts{};
-  for (const T& item : items) {
-    Key key = keyOf(item);
-    for (std::size_t b = 0; b < bytes; ++b) ++counts[b][(key >> (8 * b)) & 0xFF];
-  }
-  std::vector<T> other(count);
-  T* from = items.data();
-  T* to = other.data();
-  for (std::size_t b = 0; b < bytes; ++b) {
-    const std::array<std::size_t, 256>& digits = counts[b];
-    if (digits[(keyOf(from[0]) >> (8 * b)) & 0xFF] == count) continue;
-    std::array<std::size_t, 256> next;
-    std::size_t sum = 0;
-    for (std::size_t d = 0; d < 256; ++d) {
-      next[d] = sum;
-      sum += digits[d];
-    }
-    for (std::size_t i = 0; i < count; ++i) to[next[(keyOf(from[i]) >> (8 * b)) & 0xFF]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != items.data()) items.swap(other);
+  radixSortInPlace(items.data(), items.data() + items.size(), keyOf, static_cast<int>(8 * sizeof(Key)) - 8);
 }
 
 // Sorts by the numbers of sortByKey, items with equal numbers by `less`.
