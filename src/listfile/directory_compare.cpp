@@ -113,12 +113,37 @@ class ListedKeys {
     sortByKeyThen(keys_, [](const NameKey& key) { return key.head(); }, std::less<NameKey>());
   }
   void addLater(const NameKey& key) { added_.insert(key); }
-  bool has(const NameKey& key) const {
-    return std::binary_search(keys_.begin(), keys_.end(), key) || (!added_.empty() && added_.count(key) > 0);
+  bool has(const NameKey& key) {
+    return isListed(key) || (!added_.empty() && added_.count(key) > 0);
   }
 
  private:
+  // The listed files come in name order, as the keys mostly do: the search
+  // goes on from where the last one ended, in steps that double, so that a
+  // long list costs no search of the whole (and its cache misses) per file.
+  bool isListed(const NameKey& key) {
+    const std::size_t count = keys_.size();
+    std::size_t low = 0;
+    std::size_t high = std::min(count, finger_ + 1);
+    if (finger_ < count && keys_[finger_] < key) {
+      low = finger_ + 1;
+      std::size_t step = 1;
+      while (low + step <= count && keys_[low + step - 1] < key) {
+        low += step;
+        step *= 2;
+      }
+      high = std::min(count, low + step);
+    } else if (finger_ >= count) {
+      high = count;
+    }
+    auto found = std::lower_bound(keys_.begin() + static_cast<std::ptrdiff_t>(low),
+                                  keys_.begin() + static_cast<std::ptrdiff_t>(high), key);
+    finger_ = static_cast<std::size_t>(found - keys_.begin());
+    return found != keys_.end() && *found == key;
+  }
+
   std::vector<NameKey> keys_;
+  std::size_t finger_ = 0;
   std::unordered_set<NameKey, NameKeyHash> added_;
 };
 

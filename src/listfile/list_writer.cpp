@@ -151,7 +151,15 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
   for (const std::string& line : headerBlock) write(line);
   // The lines of entryLines, made one at a time in one buffer.
   std::string continuation;
+  // Sorted entries lie all over their buffer: each one's text is asked of
+  // the memory a few entries ahead, so that it is at hand when its turn comes.
+  constexpr int ahead = 8;
   for (int k = 1; k <= state.entryCount; ++k) {
+    if (k + ahead <= state.entryCount) {
+      std::string_view later = entryAt(state.entries, static_cast<std::size_t>(k + ahead));
+      __builtin_prefetch(later.data());
+      __builtin_prefetch(later.data() + later.size() - 1);
+    }
     std::string_view entry = entryAt(state.entries, static_cast<std::size_t>(k));
     bool entryIsNew = false;
     trap(state, [&] { entryIsNew = isNew(newFiles, entry, state.area.directory); });

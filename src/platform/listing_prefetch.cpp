@@ -220,6 +220,12 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
     std::string name;
     for (std::size_t k = from; k < to; ++k) {
       std::uint32_t i = order[k];
+      // In inode order the names and facts are taken all over their
+      // buffers: the next one's are asked of the memory during this stat.
+      if (k + 1 < to) {
+        __builtin_prefetch(names[order[k + 1]].data());
+        __builtin_prefetch(&files[order[k + 1]], 1);
+      }
       name.assign(names[i]);
       if (dirFd >= 0) {
         shown[i] = factsOf(files[i], dirFd, name.c_str(), name, days);

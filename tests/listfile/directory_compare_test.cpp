@@ -71,6 +71,21 @@ TEST(DirectoryCompare, EntriesMatchTheirFilesAsDosNames) {
   EXPECT_EQ(body.size(), 7u);
 }
 
+// The listing comes in name order, and the search for a listed file goes
+// on from the last one found. Names whose last bytes order their keys
+// otherwise than their text, and a run of many, must still all be found.
+TEST(DirectoryCompare, EveryListedFileIsFoundWhateverOrderTheKeysTake) {
+  Board board;
+  std::vector<std::string> names = {"ABCDEFGH.AZ", "ABCDEFGH.BA", "ABCDEFGH.B", "ABCDEFGH", "A", "ZZ.Z"};
+  for (int i = 0; i < 300; ++i) names.push_back("F" + std::to_string(i * 7919 % 100000) + ".ZIP");
+  generalForum(board, names);
+  std::vector<std::string> entries;
+  for (const std::string& name : names) entries.push_back(entry(name, "1", "05-31-94", "listed"));
+  board.file("LISTS/GEN.LST", fileLines(entries));
+  ASSERT_EQ(board.run({"/A"}).status, 0);
+  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+}
+
 TEST(DirectoryCompare, NamesThatLeaveTheDirectoryOrAreNot83NeverMatch) {
   Board board;
   generalForum(board, {"A.ZIP"});
