@@ -1,5 +1,6 @@
 #include "listfile/entry_verifier.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/directory_lister.h"
@@ -22,17 +23,13 @@ bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
   return !state.failureFlag;
 }
 
+// The one-file listing's only line that can name the entry's file is its
+// file line: the heading and the count of files begin with blanks.
 void restoreFromListing(RunContext& context, AreaState& state, std::string& line) {
   ListingRequest request = oneFileCommand(state.area.directory, line);
-  Listing listing;
-  trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request); });
-  std::string restored;  // from the last line of the entry's file
-  std::string listingLine;
-  for (std::size_t i = 0, count = lineCount(listing); i < count; ++i) {
-    lineAt(listing, i, listingLine);
-    if (isEntryFileLine(line, listingLine)) restored = restoreEntry(line, listingLine);
-  }
-  if (!restored.empty()) line = std::move(restored);
+  std::optional<std::string> listingLine;
+  trap(state, [&] { listingLine = oneFileLine(context.paths, context.country.dateOrder, request); });
+  if (listingLine && isEntryFileLine(line, *listingLine)) line = restoreEntry(line, *listingLine);
 }
 
 }  // namespace

@@ -52,14 +52,12 @@ std::string withCommas(std::uint64_t value) {
 std::optional<ListedFile> namedFile(DosPaths& paths, const ListingRequest& request) {
   const std::string& name = request.fileName;
   if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return std::nullopt;
-  fs::path host;
-  try {
-    host = paths.findExisting(request.directory + name);
-  } catch (const Failure&) {
-    return std::nullopt;
-  }
+  DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
+  std::optional<std::string> host = paths.findEntryIn(request.directory, name, kind, true);
+  if (!host || kind == DosPaths::EntryKind::directory || kind == DosPaths::EntryKind::other) return std::nullopt;
   std::vector<ListedFile> found;
-  if (!addListedFile(found, host.c_str(), host.filename().native()) || !found.front().isFile) return std::nullopt;
+  std::string_view shown = std::string_view(*host).substr(host->rfind('/') + 1);
+  if (!addListedFile(found, host->c_str(), shown) || !found.front().isFile) return std::nullopt;
   return found.front();
 }
 
@@ -176,6 +174,17 @@ Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request
   listing.hasFreeSpaceLine = true;
   if (hostDir) listing.freeSpaceOf = *hostDir;
   return listing;
+}
+
+std::optional<std::string> oneFileLine(DosPaths& paths, int dateOrder, const ListingRequest& request) {
+  if (request.text.size() > longestRequest) {
+    throw Failure("cannot list " + request.directory + ": the command is longer than 124 bytes");
+  }
+  std::optional<ListedFile> file = namedFile(paths, request);
+  if (!file) return std::nullopt;
+  std::string line;
+  appendFileLine(line, *file, dateOrder);
+  return line;
 }
 
 std::size_t lineCount(const Listing& listing) {

@@ -68,6 +68,11 @@ std::vector<std::string> listingLines(const Listing& listing);
 Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request,
                    ListingPrefetch* prefetch = nullptr);
 
+// The file line of a one-file request's listing, the one line of it that
+// names a file, without the rest: nothing when it lists no file. Throws
+// Failure as runCommand does.
+std::optional<std::string> oneFileLine(DosPaths& paths, int dateOrder, const ListingRequest& request);
+
 // The "... bytes free" line that ends a listing of files; nothing for a
 // listing without one. The host is asked once per directory for the run.
 std::optional<std::string> freeSpaceLine(DosPaths& paths, const Listing& listing);

@@ -372,6 +372,29 @@ TEST_F(DirectoryListerTest, ListingOfTheCurrentDirectoryShowsAListingFileLeftThe
   EXPECT_EQ(readBytes(temp / "c/BBS/_1.2"), stale);
 }
 
+// The restore takes only the file line of a one-file listing: it must be
+// the one line of the whole listing that is a file line, or none.
+TEST_F(DirectoryListerTest, OneFileLineIsTheFileLineOfTheListing) {
+  file("c/FILES/Doom.Zip", 2411918, 1993, 12, 10, 23, 5);
+  file("c/FILES/README", 1024, 1995, 3, 15, 8, 0);
+  file("c/FILES/SUB/INNER.TXT", 1, 1995, 3, 15, 8, 0);
+  for (const char* entryLine : {"DOOM.ZIP x", "doom.zip x", "README. x", "README", "SUB x", "MISSING.ZIP x",
+                                "SUB\\INNER.TXT x", "..\\FILES\\README x", ""}) {
+    SCOPED_TRACE(entryLine);
+    DosPaths dos = paths();
+    ListingRequest request = oneFileCommand("C:\\FILES\\", entryLine);
+    std::vector<std::string> fileLines;
+    for (const std::string& line : listingLines(dos, 2, request)) {
+      if (isFileLine(line)) fileLines.push_back(line);
+    }
+    std::optional<std::string> line = oneFileLine(dos, 2, request);
+    ASSERT_LE(fileLines.size(), 1u);
+    EXPECT_EQ(line, fileLines.empty() ? std::nullopt : std::optional<std::string>(fileLines.front()));
+  }
+  DosPaths dos = paths();
+  EXPECT_THROW(oneFileLine(dos, 0, oneFileCommand("C:\\" + std::string(96, 'D') + "\\", "FILE.ZIP12 x")), Failure);
+}
+
 TEST_F(DirectoryListerTest, TooLongRequestGivesNoListing) {
   const std::string stale = "FORUMS   DAT         2,730 03-31-95  10:20a\r\n";
   writeBytes(temp / "c/BBS/_1.2", stale);
