@@ -73,7 +73,7 @@ struct AreaState {
 
 // The size that an entry line adds to byteTotal: columns 13 to 23 as a
 // whole number. A value beyond 32 bits throws.
-inline std::int32_t entrySize(std::string_view entryLine) { return readNumber(midText(entryLine, 13, 11)); }
+inline std::int32_t entrySize(std::string_view entryLine) { return readNumber(midView(entryLine, 13, 11)); }
 
 // The area's error trap: runs one step; when it fails, the step is
 // abandoned, failureFlag is set and the area goes on with the next step.

@@ -1,5 +1,6 @@
 #include "listfile/entry_verifier.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -35,9 +36,16 @@ void restoreFromListing(RunContext& context, AreaState& state, std::string& line
 }  // namespace
 
 bool staysInArea(std::string_view name) {
+  // Most bytes are none of the four: one test each, through a table.
+  static constexpr auto marked = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\\', '/', ':', '.'}) table[c] = true;
+    return table;
+  }();
   for (std::size_t i = 0; i < name.size(); ++i) {
     char c = name[i];
-    if (c == '\\' || c == '/' || c == ':' || (c == '.' && i + 1 < name.size() && name[i + 1] == '.')) return false;
+    if (!marked[static_cast<unsigned char>(c)]) continue;
+    if (c != '.' || (i + 1 < name.size() && name[i + 1] == '.')) return false;
   }
   return true;
 }

@@ -49,6 +49,7 @@ void beginArea(NewFilesList& list, std::string_view title) {
   list.areaTitleLine = areaTitleLine(title);
   list.titleWritten = false;
   list.areaClock = list.clock();
+  list.areaToday = dayNumber(list.areaClock->date);
   if (!list.file.isOpen()) list.file = openForAppending(*list.paths, list.fileName);
 }
 
@@ -56,11 +57,12 @@ bool isNew(NewFilesList& list, std::string_view entry, std::string_view director
   if (directory.find("RESTRICT") != std::string_view::npos) return false;
   // A short entry line's columns reach into its continuation texts, read
   // there as the date reader has always seen them: joined by 0x01.
-  std::string dateText(midView(entry, 22, 12));
-  std::replace(dateText.begin(), dateText.end(), continuationSeparator, '\x01');
-  dateText = std::string(trimView(dateText));
+  std::string_view columns = midView(entry, 22, 12);
+  char bytes[12];
+  std::replace_copy(columns.begin(), columns.end(), bytes, continuationSeparator, '\x01');
+  std::string_view dateText = trimView(std::string_view(bytes, columns.size()));
   ClockReading now = list.areaClock ? *list.areaClock : list.clock();
-  int today = dayNumber(now.date);
+  int today = list.areaClock ? list.areaToday : dayNumber(now.date);
   std::optional<int> day = dayNumberOf(dateText, list.country, now.date.year());
   return day && today - newForDays <= *day;
 }

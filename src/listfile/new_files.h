@@ -24,6 +24,7 @@ struct NewFilesList {
   bool titleWritten = false;
   // The clock as the area began: read once, not once an entry.
   std::optional<ClockReading> areaClock;
+  int areaToday = 0;  // areaClock's day number
 };
 
 NewFilesList makeNewFilesList(DosPaths& paths, const std::string& reportDir, Clock clock, CountrySettings country);

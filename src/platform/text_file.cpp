@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -267,9 +271,21 @@ off_t appendOffset(const HostFile& file, const std::string& what) {
 
 bool isLineStop(char c) { return c == '\r' || c == '\n' || c == '\0' || c == ctrlZ; }
 
-// The first CR, LF, NUL or Ctrl-Z in data[at, size), or size. All four are
-// below 0x20, so eight bytes without such a byte are passed over at once.
+// The first CR, LF, NUL or Ctrl-Z in data[at, size), or size. Sixteen
+// bytes are tested at once where the processor can; then, as all four are
+// below 0x20, eight bytes without such a byte are passed over at once.
 std::size_t lineStop(const char* data, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128(), eof = _mm_set1_epi8(ctrlZ);
+  while (at + 16 <= size) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, eof)));
+    if (int found = _mm_movemask_epi8(stops); found != 0) return at + static_cast<std::size_t>(__builtin_ctz(found));
+    at += 16;
+  }
+#endif
   constexpr std::uint64_t ones = 0x0101010101010101ull;
   constexpr std::uint64_t highs = 0x8080808080808080ull;
   while (at + 8 <= size) {

@@ -85,6 +85,8 @@ TEST_F(TextFileTest, ReadsLinesAsDosDoesWithLoneLfEndingALine) {
       {"NUL before Ctrl-Z is a line", nul("A\r\n0\x1a"), {"A", ""}},
       {"tab and high bytes kept", "\tA\xb3\xc4\xff\r\n", {"\tA\xb3\xc4\xff"}},
       {"1000 bytes", std::string(1000, 'x') + "\r\nB", {std::string(1000, 'x'), "B"}},
+      {"other low bytes in a long line", "\t\x01\x1b\x1f\x7f\x80\xff" + std::string(20, 'x') + "\x0b\r\nB",
+       {"\t\x01\x1b\x1f\x7f\x80\xff" + std::string(20, 'x') + "\x0b", "B"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
