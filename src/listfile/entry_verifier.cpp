@@ -64,7 +64,8 @@ std::string restoreEntry(std::string_view line, std::string_view listingLine) {
 
 bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
   if (fileExists(context, state, entryFileName(line))) {
-    long p = findText(line, "OFFLINE", 12);
+    // A marker counts from column 12 to 29: no need to look further on.
+    long p = findText(std::string_view(line).substr(0, 35), "OFFLINE", 12);
     if (p >= 12 && p <= 29) restoreFromListing(context, state, line);
     return true;
   }

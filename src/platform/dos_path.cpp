@@ -630,14 +630,15 @@ void DosPaths::noteClosed(const fs::path& hostPath) {
 bool DosPaths::isOpen(const fs::path& hostPath) const { return open_.count(normalForm(hostPath)) > 0; }
 
 void NameList::insert(std::size_t at, std::string_view name) {
-  std::size_t start = at == 0 ? 0 : ends_[at - 1];
+  std::size_t start = startOf(at);
+  bytes_.insert(start, 1, '\0');
   bytes_.insert(start, name);
   ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint32_t>(start));
-  for (std::size_t i = at; i < ends_.size(); ++i) ends_[i] += static_cast<std::uint32_t>(name.size());
+  for (std::size_t i = at; i < ends_.size(); ++i) ends_[i] += static_cast<std::uint32_t>(name.size() + 1);
 }
 
 void NameList::erase(std::size_t at) {
-  std::size_t start = at == 0 ? 0 : ends_[at - 1];
+  std::size_t start = startOf(at);
   std::size_t length = ends_[at] - start;
   bytes_.erase(start, length);
   ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(at));

@@ -19,22 +19,26 @@
 
 namespace ordeline {
 
-// Names held back to back, each found by where it ends: a directory of a
-// hundred thousand files costs its names' bytes and four bytes a name.
+// Names held back to back, each ended by a NUL and found by where it ends:
+// a directory of a hundred thousand files costs its names' bytes and five
+// bytes a name, and a name is handed to the host as it stands.
 class NameList {
  public:
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
   std::string_view operator[](std::size_t i) const {
-    std::size_t start = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(bytes_).substr(start, ends_[i] - start);
+    std::size_t start = startOf(i);
+    return std::string_view(bytes_).substr(start, ends_[i] - start - 1);
   }
+  // The name with its NUL, for the host's calls.
+  const char* cString(std::size_t i) const { return bytes_.data() + startOf(i); }
   void reserve(std::size_t names, std::size_t bytes) {
     ends_.reserve(names);
-    bytes_.reserve(bytes);
+    bytes_.reserve(bytes + names);
   }
   void add(std::string_view name) {
     bytes_ += name;
+    bytes_ += '\0';
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
   void insert(std::size_t at, std::string_view name);
@@ -46,6 +50,7 @@ class NameList {
   }
 
  private:
+  std::size_t startOf(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
   std::string bytes_;
   std::vector<std::uint32_t> ends_;
 };

@@ -217,7 +217,7 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   std::vector<ListedFile> files(names.size());
   std::vector<unsigned char> shown(names.size());
   auto statRange = [&](std::size_t from, std::size_t to, LocalDays* days) {
-    std::string name;
+    std::string path;
     for (std::size_t k = from; k < to; ++k) {
       std::uint32_t i = order[k];
       // In inode order the names and facts are taken all over their
@@ -226,11 +226,11 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
         __builtin_prefetch(names[order[k + 1]].data());
         __builtin_prefetch(&files[order[k + 1]], 1);
       }
-      name.assign(names[i]);
       if (dirFd >= 0) {
-        shown[i] = factsOf(files[i], dirFd, name.c_str(), name, days);
+        shown[i] = factsOf(files[i], dirFd, names.cString(i), names[i], days);
       } else {
-        shown[i] = factsOf(files[i], AT_FDCWD, (hostDir / name).c_str(), name, days);
+        path = (hostDir / names[i]).native();
+        shown[i] = factsOf(files[i], AT_FDCWD, path.c_str(), names[i], days);
       }
     }
   };

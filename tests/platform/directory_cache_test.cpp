@@ -22,6 +22,40 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::writeBytes;
 
+// Names held back to back keep each name whole, as a view and as the
+// C string that the host is handed, through inserts and erases anywhere.
+TEST(NameListTest, NamesStayWholeThroughInsertsAndErases) {
+  NameList names;
+  std::vector<std::string> expected;
+  auto check = [&] {
+    ASSERT_EQ(names.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(names[i], expected[i]) << i;
+      EXPECT_EQ(std::string(names.cString(i)), expected[i]) << i;
+    }
+  };
+  for (const char* name : {"B.TXT", "D", "LONGER NAME.TXT"}) {
+    names.add(name);
+    expected.emplace_back(name);
+  }
+  check();
+  names.insert(0, "A");
+  expected.insert(expected.begin(), "A");
+  names.insert(2, "C.ZIP");
+  expected.insert(expected.begin() + 2, "C.ZIP");
+  names.insert(names.size(), "Z");
+  expected.emplace_back("Z");
+  check();
+  names.erase(0);
+  expected.erase(expected.begin());
+  names.erase(2);
+  expected.erase(expected.begin() + 2);
+  names.erase(names.size() - 1);
+  expected.pop_back();
+  check();
+  EXPECT_EQ(names.all(), expected);
+}
+
 // What a path resolves to, or nullopt where findExisting throws.
 std::optional<fs::path> found(DosPaths& paths, const std::string& dosPath) {
   try {
