@@ -33,44 +33,51 @@ namespace {
 // file there. Names hold no NUL (reading drops it): the zeros after a name
 // end it.
 struct NameKey {
-  std::array<char, 12> bytes{};
+  // The bytes as two numbers, the first byte the highest: cheaper to make
+  // and compare than bytes, in byte order, and sorted by radix on `head`.
+  std::uint64_t head = 0;  // bytes 1 to 8
+  std::uint32_t tail = 0;  // bytes 9 to 12
 
-  std::string_view text() const {
-    return std::string_view(bytes.data(), static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), '\0') -
-                                                                   bytes.begin()));
+  std::string text() const {
+    std::string out;
+    for (int i = 0; i < 12; ++i) {
+      auto c = static_cast<char>(i < 8 ? head >> (56 - 8 * i) : tail >> (24 - 8 * (i - 8)));
+      if (c == '\0') break;
+      out += c;
+    }
+    return out;
   }
-  // The bytes as two numbers, cheaper to compare than bytes: an order for
-  // searching. The first eight are taken as a big-endian number, whose
-  // highest byte is the name's first, for the radix sort of many keys.
-  std::uint64_t head() const {
-    std::uint64_t value;
-    std::memcpy(&value, bytes.data(), sizeof value);
-    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
-    return value;
-  }
-  std::uint32_t tail() const {
-    std::uint32_t value;
-    std::memcpy(&value, bytes.data() + sizeof(std::uint64_t), sizeof value);
-    return value;
-  }
-  friend bool operator==(const NameKey& a, const NameKey& b) { return a.head() == b.head() && a.tail() == b.tail(); }
+  friend bool operator==(const NameKey& a, const NameKey& b) { return a.head == b.head && a.tail == b.tail; }
   friend bool operator<(const NameKey& a, const NameKey& b) {
-    return a.head() != b.head() ? a.head() < b.head() : a.tail() < b.tail();
+    return a.head != b.head ? a.head < b.head : a.tail < b.tail;
   }
 };
 
 struct NameKeyHash {
   std::size_t operator()(const NameKey& key) const {
-    return std::hash<std::uint64_t>{}(key.head() ^ (key.tail() * 0x9E3779B97F4A7C15ull));
+    return std::hash<std::uint64_t>{}(key.head ^ (key.tail * 0x9E3779B97F4A7C15ull));
   }
 };
 
+// `name`, at most 12 bytes, as a key; its small letters made capitals
+// when `foldCase`.
+NameKey keyOf(std::string_view name, bool foldCase) {
+  NameKey key;
+  key.head = leadingKey(name);
+  for (std::size_t i = 8; i < name.size(); ++i) {
+    key.tail |= std::uint32_t{static_cast<unsigned char>(name[i])} << (24 - 8 * (i - 8));
+  }
+  if (foldCase) {
+    key.head = upperAsciiBytes(key.head);
+    key.tail = static_cast<std::uint32_t>(upperAsciiBytes(key.tail));
+  }
+  return key;
+}
+
 // The name as it stands, when it fits a key.
 std::optional<NameKey> plainKey(std::string_view name) {
-  NameKey key;
-  if (name.size() > key.bytes.size()) return std::nullopt;
-  std::copy(name.begin(), name.end(), key.bytes.begin());
-  return key;
+  if (name.size() > 12) return std::nullopt;
+  return keyOf(name, false);
 }
 
 std::optional<NameKey> dosNameKey(std::string_view name) {
@@ -78,13 +85,8 @@ std::optional<NameKey> dosNameKey(std::string_view name) {
   // point, or ends in "..".
   if (name.size() > 13 || !staysInArea(name)) return std::nullopt;
   while (!name.empty() && name.back() == '.') name.remove_suffix(1);
-  NameKey key;
-  if (name.size() > key.bytes.size()) return std::nullopt;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    key.bytes[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return key;
+  if (name.size() > 12) return std::nullopt;
+  return keyOf(name, true);
 }
 
 // The key of the file an entry names: from its entry line only, never from
@@ -110,7 +112,7 @@ class ListedKeys {
         keys_.push_back(*key);
       }
     }
-    sortByKeyThen(keys_, [](const NameKey& key) { return key.head(); }, std::less<NameKey>());
+    sortByKeyThen(keys_, [](const NameKey& key) { return key.head; }, std::less<NameKey>());
   }
   void addLater(const NameKey& key) { added_.insert(key); }
   bool has(const NameKey& key) {
@@ -172,13 +174,13 @@ std::optional<FileStamp> stampOf(DosPaths& paths, std::string_view dosPath) {
 // name it goes by there) and the current directory's listing file. Only a
 // file of the list's size is looked at closer, so most cost nothing.
 // `listSize` is the list's size as a listing shows it without commas.
-bool isOwnFile(RunContext& context, const AreaState& state, std::string_view key, std::string_view size,
+bool isOwnFile(RunContext& context, const AreaState& state, const NameKey& key, std::string_view size,
                std::string_view listSize) {
-  if (key == "_1.2") {
-    return isSameFile(stampOf(context.paths, state.area.directory + std::string(key)), stampOf(context.paths, "_1.2"));
+  if (key == keyOf("_1.2", false)) {
+    return isSameFile(stampOf(context.paths, state.area.directory + key.text()), stampOf(context.paths, "_1.2"));
   }
   if (!state.listStamp || size != listSize) return false;
-  return isSameFile(stampOf(context.paths, state.area.directory + std::string(key)), state.listStamp);
+  return isSameFile(stampOf(context.paths, state.area.directory + key.text()), state.listStamp);
 }
 
 // Line `i` of the directory's listing. Returns whether it lists a file of
@@ -189,7 +191,7 @@ bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed
                        std::string_view listSize) {
   if (!fileLineFields(listing, i, line, name, size)) return false;
   std::optional<NameKey> key = listedKey(name);
-  if (key && isOwnFile(context, state, key->text(), size, listSize)) return false;
+  if (key && isOwnFile(context, state, *key, size, listSize)) return false;
   if (key && listed.has(*key)) return true;
   std::string shownName = trim(name);
   trap(state, [&] { writeNote(context.report, shownName + " is not in listing"); });

@@ -109,6 +109,18 @@ void sortByKeyThen(std::vector<T>& items, KeyOf keyOf, Less less) {
   }
 }
 
+// The eight bytes of a number with the small ASCII letters made capitals,
+// all at once; bytes from 0x80 stay as they are.
+inline std::uint64_t upperAsciiBytes(std::uint64_t bytes) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  std::uint64_t low = bytes & ~highs;
+  std::uint64_t fromA = low + (0x80 - 'a') * ones;     // high bit: at least 'a'
+  std::uint64_t pastZ = low + (0x80 - 'z' - 1) * ones;  // high bit: beyond 'z'
+  std::uint64_t small = fromA & ~pastZ & ~bytes & highs;
+  return bytes - (small >> 2);
+}
+
 // The indexes of `texts` in the byte order of the texts.
 template <typename Texts>
 std::vector<std::uint32_t> byteOrder(const Texts& texts) {

@@ -70,6 +70,23 @@ TEST(ByteOrder, SortByKeySortsByTheNumber) {
   EXPECT_EQ(values, expected);
 }
 
+TEST(ByteOrder, UpperAsciiBytesChangesOnlySmallLetters) {
+  for (int position = 0; position < 8; ++position) {
+    for (unsigned value = 0; value < 256; ++value) {
+      // The byte among neighbours that must not change it or be changed.
+      std::uint64_t around = 0x7A61807B60FF407Aull & ~(std::uint64_t{0xFF} << (8 * position));
+      std::uint64_t bytes = around | (std::uint64_t{value} << (8 * position));
+      std::uint64_t expected = 0;
+      for (int i = 0; i < 8; ++i) {
+        unsigned c = static_cast<unsigned>(bytes >> (8 * i)) & 0xFF;
+        if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+        expected |= std::uint64_t{c} << (8 * i);
+      }
+      ASSERT_EQ(upperAsciiBytes(bytes), expected) << "byte " << value << " at " << position;
+    }
+  }
+}
+
 TEST(ByteOrder, AgreesWithStringOrderOnManyTexts) {
   // Enough texts for the radix sort, with ties in the first eight bytes.
   std::mt19937 random(3);
