@@ -8,6 +8,7 @@
 #include <cstring>
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -89,16 +90,14 @@ bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
   return true;
 }
 
-// The facts of one file, unless DOS would not list it.
-bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view name, LocalDays* days) {
-  if (!isShortName(name)) return false;
+// The facts of one file but its local time, unless DOS would not list it;
+// gives the time of its last change, for localTime.
+std::optional<time_t> factsBeforeTime(ListedFile& file, int dirFd, const char* statPath, std::string_view name) {
+  if (!isShortName(name)) return std::nullopt;
   struct stat status;
-  if (::fstatat(dirFd, statPath, &status, 0) != 0) return false;
+  if (::fstatat(dirFd, statPath, &status, 0) != 0) return std::nullopt;
   bool isFile = S_ISREG(status.st_mode);
-  if (!isFile && !S_ISDIR(status.st_mode)) return false;
-  // localtime_r reads the time zone once, on its first use: a run does not
-  // look at /etc/localtime again for every listing.
-  if (!localTime(status.st_mtime, days, file)) return false;
+  if (!isFile && !S_ISDIR(status.st_mode)) return std::nullopt;
   file.isFile = isFile;
   file.size = isFile ? static_cast<std::uint64_t>(status.st_size) : 0;
   file.nameLength = static_cast<std::uint8_t>(name.size());
@@ -106,7 +105,20 @@ bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view
     char c = name[i];
     file.name[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return true;
+  return status.st_mtime;
+}
+
+// The memory of local time that a moment's day is kept in.
+const std::atomic<std::uint64_t>* slotOf(const LocalDays& days, time_t moment) {
+  return &days.known[static_cast<std::uint32_t>(floorDiv(moment, 86400)) % LocalDays::slots];
+}
+
+// The facts of one file, unless DOS would not list it.
+bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view name, LocalDays* days) {
+  std::optional<time_t> changed = factsBeforeTime(file, dirFd, statPath, name);
+  // localtime_r reads the time zone once, on its first use: a run does not
+  // look at /etc/localtime again for every listing.
+  return changed && localTime(*changed, days, file);
 }
 
 // Two digits at `at`, of a value from 0 to 99.
@@ -218,6 +230,11 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   std::vector<unsigned char> shown(names.size());
   auto statRange = [&](std::size_t from, std::size_t to, LocalDays* days) {
     std::string path;
+    // A file's local time is made after the next file's stat: its day's
+    // slot, asked of the memory meanwhile, is then at hand.
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t waiting = none;
+    time_t waitingTime = 0;
     for (std::size_t k = from; k < to; ++k) {
       std::uint32_t i = order[k];
       // In inode order the names and facts are taken all over their
@@ -226,13 +243,24 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
         __builtin_prefetch(names[order[k + 1]].data());
         __builtin_prefetch(&files[order[k + 1]], 1);
       }
+      std::optional<time_t> changed;
       if (dirFd >= 0) {
-        shown[i] = factsOf(files[i], dirFd, names.cString(i), names[i], days);
+        changed = factsBeforeTime(files[i], dirFd, names.cString(i), names[i]);
       } else {
         path = (hostDir / names[i]).native();
-        shown[i] = factsOf(files[i], AT_FDCWD, path.c_str(), names[i], days);
+        changed = factsBeforeTime(files[i], AT_FDCWD, path.c_str(), names[i]);
+      }
+      if (changed && days != nullptr) __builtin_prefetch(slotOf(*days, *changed));
+      if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]);
+      waiting = none;
+      if (changed) {
+        waiting = i;
+        waitingTime = *changed;
+      } else {
+        shown[i] = false;
       }
     }
+    if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]);
   };
   // A directory of many thousand files is taken in parts side by side:
   // the run waits for its listing, and the stat calls do not get dearer.
