@@ -220,24 +220,42 @@ std::size_t DosPaths::placeOf(const DirectoryNames& dir, std::string_view name) 
   // The keys narrow it down to the few names that begin with the same
   // eight bytes. A list is mostly looked up in the order of its names, as
   // a sorted list holds them: the search goes on from where the last one
-  // ended, in steps that double, before it searches the whole.
+  // ended, in a few steps that double. Further on, or in a list in no
+  // order, a large directory's summary finds the few keys to search.
+  constexpr std::size_t nearSteps = 32;
+  constexpr std::size_t summaryStep = 16;
+  constexpr std::size_t summaryFrom = 2048;
   std::uint64_t key = leadingKey(name);
   const std::vector<std::uint64_t>& keys = dir.keys;
   std::size_t count = keys.size();
   std::size_t from = 0;
   std::size_t to = count;
   std::size_t finger = dir.finger;
+  bool near = false;
   if (finger < count && keys[finger] < key) {
     std::size_t step = 1;
     from = finger + 1;
-    while (finger + step < count && keys[finger + step] < key) {
+    while (step <= nearSteps && finger + step < count && keys[finger + step] < key) {
       from = finger + step + 1;
       step *= 2;
     }
-    to = std::min(count, finger + step + 1);
+    near = step <= nearSteps;
+    if (near) to = std::min(count, finger + step + 1);
   } else if (finger <= count && finger > 0 && keys[finger - 1] < key) {
     from = finger;
     to = finger;
+    near = true;
+  }
+  if (!near && count >= summaryFrom) {
+    std::vector<std::uint64_t>& summary = dir.summary;
+    if (summary.empty()) {
+      summary.resize((count + summaryStep - 1) / summaryStep);
+      for (std::size_t j = 0; j < summary.size(); ++j) summary[j] = keys[j * summaryStep];
+    }
+    // keys[(b - 1) * step] < key <= keys[b * step]: the place lies between.
+    std::size_t b = static_cast<std::size_t>(std::lower_bound(summary.begin(), summary.end(), key) - summary.begin());
+    if (b > 0) from = std::max(from, (b - 1) * summaryStep + 1);
+    if (b < summary.size()) to = std::min(to, b * summaryStep + 1);
   }
   std::size_t place = static_cast<std::size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(from),
                                                                 keys.begin() + static_cast<std::ptrdiff_t>(to), key) -
@@ -298,7 +316,13 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
   entry.types.reserve(read.size());
   entry.inodes.reserve(read.size());
   entry.keys.reserve(read.size());
-  for (std::uint32_t i : order) {
+  // In byte order the names as read are taken all over their buffer: the
+  // ones a few places on are asked of the memory ahead.
+  constexpr std::size_t ahead = 8;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k + 2 * ahead < order.size()) __builtin_prefetch(&read[order[k + 2 * ahead]]);
+    if (k + ahead < order.size()) __builtin_prefetch(read[order[k + ahead]].data());
+    std::uint32_t i = order[k];
     entry.keys.push_back(leadingKey(read[i]));
     entry.names.add(read[i]);
     entry.types.push_back(types[i]);
@@ -568,6 +592,7 @@ void DosPaths::noteCreated(const fs::path& hostPath) {
   dir.types.insert(dir.types.begin() + at, static_cast<unsigned char>(DT_REG));
   dir.inodes.insert(dir.inodes.begin() + at, 0);
   dir.keys.insert(dir.keys.begin() + at, leadingKey(name));
+  dir.summary.clear();
   dir.names.insert(place, name);
   ++cachedNames_;
   dir.anyLower = dir.anyLower || hasSmallLetter(name);
@@ -596,6 +621,7 @@ void DosPaths::noteRemoved(const fs::path& hostPath) {
   dir.types.erase(dir.types.begin() + at);
   dir.inodes.erase(dir.inodes.begin() + at);
   dir.keys.erase(dir.keys.begin() + at);
+  dir.summary.clear();
   dir.names.erase(*index);
   --cachedNames_;
   dir.foldedBuilt = false;

@@ -30,6 +30,11 @@ class NameList {
     std::size_t start = startOf(i);
     return std::string_view(bytes_).substr(start, ends_[i] - start - 1);
   }
+  // Asks the memory for where name `i` lies, ahead of reading it.
+  void prefetch(std::size_t i) const {
+    __builtin_prefetch(ends_.data() + i);
+    if (i > 0) __builtin_prefetch(ends_.data() + i - 1);
+  }
   // The name with its NUL, for the host's calls.
   const char* cString(std::size_t i) const { return bytes_.data() + startOf(i); }
   void reserve(std::size_t names, std::size_t bytes) {
@@ -149,6 +154,10 @@ class DosPaths {
     bool anyLower = false;                          // a name holds a-z
     std::uint64_t version = 0;                      // see versionOf
     mutable std::size_t finger = 0;                 // where the last look-up ended
+    // Every summaryStep-th key, for a large directory: a look-up searches
+    // it, which stays in the processor's cache, before a few keys of
+    // `keys`. Dropped when the names change, made again when next needed.
+    mutable std::vector<std::uint64_t> summary;
     std::uint64_t lastUse = 0;
   };
   // Where `name` is or would go among a directory's names; its index if there.

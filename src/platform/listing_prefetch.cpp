@@ -239,6 +239,7 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
       std::uint32_t i = order[k];
       // In inode order the names and facts are taken all over their
       // buffers: the next one's are asked of the memory during this stat.
+      if (k + 2 < to) names.prefetch(order[k + 2]);
       if (k + 1 < to) {
         __builtin_prefetch(names[order[k + 1]].data());
         __builtin_prefetch(&files[order[k + 1]], 1);

@@ -111,6 +111,38 @@ TEST_F(DirectoryCacheTest, LookUpsInTheLastDirectoryAnswerAsAFreshCache) {
   }
 }
 
+// A large directory is searched through a summary of its names, in any
+// order of look-ups; the program's own creations and deletions change it.
+TEST_F(DirectoryCacheTest, ALargeDirectoryFindsEveryNameInAnyOrder) {
+  fs::create_directories(temp / "c/BIG");
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    // Many names share their first eight bytes.
+    names.push_back((i % 3 == 0 ? "SAMEHEAD" : "F") + std::to_string(i * 7919 % 10007) + (i % 2 ? ".ZIP" : ""));
+    writeBytes(temp / "c/BIG" / names.back(), "");
+  }
+  DosPaths cache = paths();
+  auto exists = [&](const std::string& name) {
+    DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
+    return cache.findEntry("C:\\BIG\\" + name, kind).has_value();
+  };
+  // Forwards, backwards, leaping about, and names that are not there.
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    ASSERT_TRUE(exists(names[k * 1237 % names.size()])) << names[k * 1237 % names.size()];
+    ASSERT_TRUE(exists(names[names.size() - 1 - k])) << names[names.size() - 1 - k];
+    ASSERT_FALSE(exists(names[k] + "X")) << names[k] + "X";
+  }
+  TextFile made = openForWriting(cache, "C:\\BIG\\SAMEHEAD0.NEW");
+  closeFile(made);
+  EXPECT_TRUE(exists("SAMEHEAD0.NEW"));
+  deleteFile(cache, "C:\\BIG\\" + names[1500]);
+  EXPECT_FALSE(exists(names[1500]));
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    std::size_t i = k * 1237 % names.size();
+    ASSERT_EQ(exists(names[i]), i != 1500) << names[i];
+  }
+}
+
 TEST_F(DirectoryCacheTest, TellsTheKindOfWhatTheDirectoryHolds) {
   DosPaths cache = paths();
   struct Case {

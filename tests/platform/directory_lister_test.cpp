@@ -102,7 +102,7 @@ TEST(DirectoryLineTest, FieldsFromFactsAreThoseOfTheLine) {
     return file;
   };
   Listing listing;
-  listing.heading = {"", " Volume in drive C has no label", " Directory of C:\FILES", ""};
+  listing.heading = {"", " Volume in drive C has no label", " Directory of C:\\FILES", ""};
   listing.files = {fact("COMMAND.COM", 54645, true), fact("README", 0, true),   fact("FILE.C", 789, true),
                    fact("AB.ZI", 7, true),           fact(".PROFILE", 12, true), fact("UTIL", 0, false),
                    fact("EDGE.BIN", 999999999, true), fact("HUGE.DAT", 1000000000, true),
