@@ -33,29 +33,40 @@ namespace {
 // file there. Names hold no NUL (reading drops it): the zeros after a name
 // end it.
 struct NameKey {
-  // The bytes as two numbers, the first byte the highest: cheaper to make
-  // and compare than bytes, in byte order, and sorted by radix on `head`.
-  std::uint64_t head = 0;  // bytes 1 to 8
+  // The bytes as numbers, the first byte the highest: cheaper to make and
+  // compare than bytes, in byte order, and sorted by radix on head(). In
+  // 32-bit parts, so that a long list's keys take 12 bytes each.
+  std::uint32_t high = 0;  // bytes 1 to 4
+  std::uint32_t middle = 0;  // bytes 5 to 8
   std::uint32_t tail = 0;  // bytes 9 to 12
 
+  std::uint64_t head() const { return (std::uint64_t{high} << 32) | middle; }
+  void setHead(std::uint64_t value) {
+    high = static_cast<std::uint32_t>(value >> 32);
+    middle = static_cast<std::uint32_t>(value);
+  }
   std::string text() const {
     std::string out;
     for (int i = 0; i < 12; ++i) {
-      auto c = static_cast<char>(i < 8 ? head >> (56 - 8 * i) : tail >> (24 - 8 * (i - 8)));
+      auto c = static_cast<char>(i < 8 ? head() >> (56 - 8 * i) : tail >> (24 - 8 * (i - 8)));
       if (c == '\0') break;
       out += c;
     }
     return out;
   }
-  friend bool operator==(const NameKey& a, const NameKey& b) { return a.head == b.head && a.tail == b.tail; }
+  friend bool operator==(const NameKey& a, const NameKey& b) {
+    return a.high == b.high && a.middle == b.middle && a.tail == b.tail;
+  }
   friend bool operator<(const NameKey& a, const NameKey& b) {
-    return a.head != b.head ? a.head < b.head : a.tail < b.tail;
+    return a.head() != b.head() ? a.head() < b.head() : a.tail < b.tail;
   }
 };
 
+static_assert(sizeof(NameKey) == 12);
+
 struct NameKeyHash {
   std::size_t operator()(const NameKey& key) const {
-    return std::hash<std::uint64_t>{}(key.head ^ (key.tail * 0x9E3779B97F4A7C15ull));
+    return std::hash<std::uint64_t>{}(key.head() ^ (key.tail * 0x9E3779B97F4A7C15ull));
   }
 };
 
@@ -63,14 +74,15 @@ struct NameKeyHash {
 // when `foldCase`.
 NameKey keyOf(std::string_view name, bool foldCase) {
   NameKey key;
-  key.head = leadingKey(name);
+  std::uint64_t head = leadingKey(name);
   for (std::size_t i = 8; i < name.size(); ++i) {
     key.tail |= std::uint32_t{static_cast<unsigned char>(name[i])} << (24 - 8 * (i - 8));
   }
   if (foldCase) {
-    key.head = upperAsciiBytes(key.head);
+    head = upperAsciiBytes(head);
     key.tail = static_cast<std::uint32_t>(upperAsciiBytes(key.tail));
   }
+  key.setHead(head);
   return key;
 }
 
@@ -112,7 +124,7 @@ class ListedKeys {
         keys_.push_back(*key);
       }
     }
-    sortByKeyThen(keys_, [](const NameKey& key) { return key.head; }, std::less<NameKey>());
+    sortByKeyThen(keys_, [](const NameKey& key) { return key.head(); }, std::less<NameKey>());
   }
   void addLater(const NameKey& key) { added_.insert(key); }
   bool has(const NameKey& key) {
