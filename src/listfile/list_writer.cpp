@@ -158,7 +158,7 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
     if (k + ahead <= state.entryCount) {
       std::string_view later = entryAt(state.entries, static_cast<std::size_t>(k + ahead));
       __builtin_prefetch(later.data());
-      __builtin_prefetch(later.data() + later.size() - 1);
+      if (!later.empty()) __builtin_prefetch(later.data() + later.size() - 1);
     }
     std::string_view entry = entryAt(state.entries, static_cast<std::size_t>(k));
     bool entryIsNew = false;
