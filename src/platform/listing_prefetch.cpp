@@ -40,6 +40,11 @@ constexpr std::int32_t offsetChanges = std::numeric_limits<std::int32_t>::min();
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
+// The slot of the memory of local time that a day is kept in.
+std::atomic<std::uint64_t>& slotOfDay(LocalDays& days, std::int64_t day) {
+  return days.known[static_cast<std::uint32_t>(day) % LocalDays::slots];
+}
+
 bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
   if (cache == nullptr) {
     struct tm local {};
@@ -56,7 +61,7 @@ bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
     return localTime(moment, nullptr, file);
   }
   std::uint32_t dayBits = static_cast<std::uint32_t>(day);
-  std::atomic<std::uint64_t>& slot = cache->known[dayBits % LocalDays::slots];
+  std::atomic<std::uint64_t>& slot = slotOfDay(*cache, day);
   std::uint64_t known = slot.load(std::memory_order_relaxed);
   if (static_cast<std::uint32_t>(known >> 32) != dayBits) {
     struct tm first {}, last {};
@@ -106,11 +111,6 @@ std::optional<time_t> factsBeforeTime(ListedFile& file, int dirFd, const char* s
     file.name[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   return status.st_mtime;
-}
-
-// The memory of local time that a moment's day is kept in.
-const std::atomic<std::uint64_t>* slotOf(const LocalDays& days, time_t moment) {
-  return &days.known[static_cast<std::uint32_t>(floorDiv(moment, 86400)) % LocalDays::slots];
 }
 
 // The facts of one file, unless DOS would not list it.
@@ -251,7 +251,7 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
         path = (hostDir / names[i]).native();
         changed = factsBeforeTime(files[i], AT_FDCWD, path.c_str(), names[i]);
       }
-      if (changed && days != nullptr) __builtin_prefetch(slotOf(*days, *changed));
+      if (changed && days != nullptr) __builtin_prefetch(&slotOfDay(*days, floorDiv(*changed, 86400)));
       if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]);
       waiting = none;
       if (changed) {
