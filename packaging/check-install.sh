@@ -33,10 +33,12 @@ grep -q "File was sorted" "$board/c/BBS/REPORTS/ORDELINE.TXT" || fail "the sampl
 help=$("$prefix/bin/ordeline" '/?') || fail "the help text ends in failure"
 grep -q "ORDELINE" <<< "$help" || fail "no help text"
 
-# The example settings file loads as it stands, its drive line aside.
+# The example settings file loads with its Drive C line uncommented and
+# pointed to the board, as its note tells a sysop.
 sample=$work/sample
 cp -r "$board/." "$sample/"
-sed "s|^Drive C = .*|Drive C = $sample/c|" "$prefix/share/doc/ordeline/ORDELINE.CFG.example" > "$sample/ORDELINE.CFG"
+sed "s|^; Drive C = .*|Drive C = $sample/c|" "$prefix/share/doc/ordeline/ORDELINE.CFG.example" > "$sample/ORDELINE.CFG"
+grep -q "^Drive C = $sample/c\$" "$sample/ORDELINE.CFG" || fail "the example settings file has no Drive C line to uncomment"
 (cd "$sample" && "$prefix/bin/ordeline" 'C:\BBS\FORUMS.DAT' /Q) || fail "the example settings file does not load"
 [ -f "$sample/ORDELINE.TXT" ] || fail "the example settings file put the report elsewhere"
 

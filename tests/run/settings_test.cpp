@@ -213,6 +213,23 @@ TEST(Settings, ByteOrderMarkAtTheStartIsPassedOver) {
             "ORDELINE.CFG:2: unknown key '\xEF\xBB\xBF" "EntryLimit'");
 }
 
+TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
+  TempDir dir;
+  CountrySettings locale{1, '.', '-'};
+  std::string example = ORDELINE_SOURCE_DIR "/examples/ORDELINE.CFG.example";
+  Settings s = loadSettings(dir.path(), example, locale);
+  ASSERT_TRUE(s.file.has_value());
+  EXPECT_EQ(*s.file, std::filesystem::path(example));
+  EXPECT_EQ(s.site.boardName, "");
+  EXPECT_EQ(s.site.reportDir, "");
+  EXPECT_EQ(s.site.entryLimit, 500);
+  EXPECT_FALSE(s.site.addDescriptions);
+  EXPECT_TRUE(s.drives.empty());
+  EXPECT_EQ(s.country.dateOrder, 1);
+  EXPECT_EQ(s.country.dateSeparator, '.');
+  EXPECT_EQ(s.country.timeSeparator, '-');
+}
+
 TEST(Settings, AddDescriptionsIsYesOrNoInAnyCaseAndOffByDefault) {
   TempDir dir;
   EXPECT_FALSE(parse("BoardName = x\n", dir).site.addDescriptions);
