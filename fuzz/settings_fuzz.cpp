@@ -1,7 +1,7 @@
 // The settings file: any bytes, parsed as they stand and read back from
 // ORDELINE.CFG in a scratch folder (which has folders for drives to name).
 // Either the settings hold values in their limits, or the fault names the
-// file and a line of it.
+// file and a line of it in a message of bounded length.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +22,15 @@ struct Outcome {
   std::string fault;  // the message after "file:"
 };
 
+// CR LF, LF and a lone CR each end a line.
 std::size_t lineCount(std::string_view text) {
   std::size_t lines = 0;
   while (!text.empty()) {
     ++lines;
-    std::size_t end = text.find('\n');
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) break;
+    bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crLf ? 2 : 1));
   }
   return lines;
 }
@@ -47,6 +50,8 @@ Outcome attempt(const std::string& fileName, std::string_view text, Read read) {
             message);
     std::size_t line = std::stoul(outcome.fault.substr(0, digits));
     require(line >= 1 && line <= lineCount(text), "a fault on a line the file does not have", message);
+    // Only the first bytes of a key or value are quoted, however long the line.
+    require(outcome.fault.size() - digits <= 200, "a fault that quotes too much of its line", message);
   } catch (const Failure& failure) {
     broken("a settings fault that is not a SettingsError", failure.what());
   }

@@ -74,6 +74,20 @@ bool forumFileOpens(RunContext& context) {
   }
 }
 
+// A forum data file on a drive that no Drive line maps could never open:
+// say where the line belongs, rather than that the file does not exist.
+void checkForumFileDrive(const std::string& forumFileName, const Settings& settings,
+                         const std::filesystem::path& currentDir) {
+  if (forumFileName.size() < 2 || forumFileName[1] != ':') return;
+  char letter = forumFileName[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z' || settings.drives.count(letter) != 0) return;
+  std::string drive(1, letter);
+  std::string where = settings.file ? "settings file " + settings.file->string() + " has no Drive " + drive + " line"
+                                    : "no settings file in " + currentDir.string();
+  throw Failure(forumFileName + ": drive " + drive + ": is not mapped (" + where + ")");
+}
+
 void maintainBoard(RunContext& context) {
   if (!context.options.quiet) showBanner(context);
   loadForumTable(context.forums, context.paths, context.forumFileName);
@@ -119,6 +133,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   }
 
   Settings settings = loadSettings(host.currentDir, host.settingsVariable, host.localeCountry);
+  checkForumFileDrive(line.forumFileName, settings, host.currentDir);
   // A dry run is the same run, but its files stay in memory and its console
   // shows only the status report, at the end.
   bool dryRun = hostOptions.dryRun;

@@ -1,7 +1,9 @@
 #include "run/settings.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/host_files.h"
@@ -48,14 +50,85 @@ std::optional<std::string> boardText(std::string_view value) {
   return utf8ToCp437(value);
 }
 
-// "drive c" (any blanks or tabs between) -> 'C'.
+// "drive c" or "drive c:" (any blanks or tabs between) -> 'C'.
 std::optional<char> driveKey(std::string_view lowerKey) {
   if (lowerKey.substr(0, 5) != "drive") return std::nullopt;
   std::string_view rest = lowerKey.substr(5);
   if (rest.empty() || !isBlankOrTab(rest.front())) return std::nullopt;
   rest = trimBlanksAndTabs(rest);
+  if (rest.size() == 2 && rest[1] == ':') rest.remove_suffix(1);
   if (rest.size() != 1 || rest[0] < 'a' || rest[0] > 'z') return std::nullopt;
   return static_cast<char>(rest[0] - 'a' + 'A');
+}
+
+// The next line, taken off the front of `text`: CR LF, LF and a lone CR
+// each end one, whatever editor saved the file.
+std::string_view takeLine(std::string_view& text) {
+  std::size_t end = text.find_first_of("\r\n");
+  std::string_view line = text.substr(0, end);
+  if (end == std::string_view::npos) {
+    text = std::string_view();
+  } else {
+    bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crLf ? 2 : 1));
+  }
+  return line;
+}
+
+constexpr std::size_t shownLimit = 60;
+
+// A key or value as a message quotes it: a huge one makes no huge message.
+std::string shown(std::string_view text) {
+  if (text.size() <= shownLimit) return std::string(text);
+  return std::string(text.substr(0, shownLimit)) + "...";
+}
+
+// Wrapped in one kind of quote, as a shell would want a path: the file takes
+// a value as it stands, so those quotes would belong to the path.
+bool isQuoted(std::string_view value) {
+  return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+}
+const char* const quotedAdvice = " is quoted; quotes are not removed, write the path as it is";
+
+// The keys as the manual lists them; its order settles ties between
+// suggestions. A drive key is compared by its first word.
+constexpr std::string_view knownKeys[] = {"BoardName",     "ReportDir",     "Drive X",    "DateOrder",
+                                          "DateSeparator", "TimeSeparator", "EntryLimit", "AddDescriptions"};
+constexpr std::size_t suggestionReach = 2;
+
+// Insertions, deletions and substitutions that turn one text into the other.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The known key within suggestionReach edits of an unknown one, the nearest
+// and then the first.
+std::optional<std::string_view> nearestKey(std::string_view lowerKey) {
+  std::optional<std::string_view> nearest;
+  std::size_t nearestDistance = suggestionReach + 1;
+  for (std::string_view name : knownKeys) {
+    std::string compared = lowerAscii(name.substr(0, name.find(' ')));
+    std::size_t gap = compared.size() > lowerKey.size() ? compared.size() - lowerKey.size()
+                                                        : lowerKey.size() - compared.size();
+    if (gap > suggestionReach) continue;
+    std::size_t distance = editDistance(lowerKey, compared);
+    if (distance < nearestDistance) {
+      nearest = name;
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
 }
 
 }  // namespace
@@ -65,13 +138,13 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
   Settings settings;
   settings.country = country;
   std::set<std::string> seen;
+  // Editors that save UTF-8 may put a byte-order mark in front.
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line = takeLine(text);
 
     auto fault = [&](const std::string& what) {
       return SettingsError(fileName + ":" + std::to_string(lineNumber) + ": " + what);
@@ -88,16 +161,21 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
 
     std::optional<char> drive = driveKey(lowerKey);
     std::string canonicalKey = drive ? std::string("drive ") + *drive : lowerKey;
-    if (!seen.insert(canonicalKey).second) throw fault("'" + std::string(key) + "' is set twice");
+    if (!seen.insert(canonicalKey).second) throw fault("'" + shown(key) + "' is set twice");
 
     if (drive) {
+      std::string named = "drive " + std::string(1, *drive) + ": " + shown(value);
+      if (isQuoted(value)) throw fault(named + quotedAdvice);
+      if (!value.empty() && value.front() == '~') {
+        throw fault(named + " begins with ~; ~ is not expanded, write the whole path");
+      }
       std::optional<std::filesystem::path> directory = existingHostDirectory(std::string(value), currentDir);
-      if (!directory) throw fault("drive " + std::string(1, *drive) + ": " + std::string(value) + " is not a directory");
+      if (!directory) throw fault(named + " is not a directory");
       settings.drives[*drive] = *directory;
     } else if (lowerKey == "adddescriptions") {
       std::string answer = lowerAscii(value);
       if (answer != "yes" && answer != "no") {
-        throw fault("AddDescriptions must be yes or no, not '" + std::string(value) + "'");
+        throw fault("AddDescriptions must be yes or no, not '" + shown(value) + "'");
       }
       settings.site.addDescriptions = answer == "yes";
     } else if (lowerKey == "boardname") {
@@ -108,6 +186,7 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
       }
       settings.site.boardName = *name;
     } else if (lowerKey == "reportdir") {
+      if (isQuoted(value)) throw fault("the report directory " + shown(value) + quotedAdvice);
       std::optional<std::string> dir = boardText(value);
       if (!dir) throw fault("the report directory holds a character that code page 437 cannot hold");
       if (!dir->empty() && dir->back() != '\\') *dir += '\\';
@@ -117,7 +196,7 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
       if (order == "mdy") settings.country.dateOrder = 0;
       else if (order == "dmy") settings.country.dateOrder = 1;
       else if (order == "ymd") settings.country.dateOrder = 2;
-      else throw fault("DateOrder must be MDY, DMY or YMD, not '" + std::string(value) + "'");
+      else throw fault("DateOrder must be MDY, DMY or YMD, not '" + shown(value) + "'");
     } else if (lowerKey == "dateseparator" || lowerKey == "timeseparator") {
       std::optional<std::string> separator = boardText(value);
       if (!separator) throw fault("the separator is a character that code page 437 cannot hold");
@@ -126,10 +205,12 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
           (*separator)[0];
     } else if (lowerKey == "entrylimit") {
       std::optional<int> limit = entryLimitOf(value);
-      if (!limit) throw fault("EntryLimit must be a whole number from 1 to 100000, not '" + std::string(value) + "'");
+      if (!limit) throw fault("EntryLimit must be a whole number from 1 to 100000, not '" + shown(value) + "'");
       settings.site.entryLimit = *limit;
     } else {
-      throw fault("unknown key '" + std::string(key) + "'");
+      std::optional<std::string_view> nearest = nearestKey(lowerKey);
+      throw fault("unknown key '" + shown(key) + "'" +
+                  (nearest ? " (did you mean '" + std::string(*nearest) + "'?)" : std::string()));
     }
   }
   return settings;
@@ -152,7 +233,9 @@ Settings loadSettings(const std::filesystem::path& currentDir, const std::option
     defaults.country = localeCountry;
     return defaults;
   }
-  return parseSettings(text, file->string(), localeCountry, currentDir);
+  Settings settings = parseSettings(text, file->string(), localeCountry, currentDir);
+  settings.file = file;
+  return settings;
 }
 
 }  // namespace ordeline

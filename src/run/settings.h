@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ struct Settings {
   SiteSettings site;
   CountrySettings country;
   DriveMap drives;
+  // The host path of the settings file read; none when there was none.
+  std::optional<std::filesystem::path> file;
 };
 
 // A fault in the settings file; the message names the file, the line and

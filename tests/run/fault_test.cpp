@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "listfile/new_files.h"
@@ -531,8 +532,6 @@ TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
       {"folder", "FORUMS.DAT", "FORUMS.DAT", [](Board& board) { board.folder("FORUMS.DAT"); }},
       {"named pipe", "FORUMS.DAT", "FORUMS.DAT",
        [](Board& board) { ::mkfifo(board.path("FORUMS.DAT").c_str(), 0666); }},
-      {"unmapped drive", "q:\\forums.dat", "Q:\\FORUMS.DAT",
-       [](Board& board) { board.file("FORUMS.DAT", forumRecord("General", "", "UPLOADS", "GEN.LST")); }},
       {"invalid name", "FOR+UMS.DAT", "FOR+UMS.DAT", [](Board& board) { board.file("FOR+UMS.DAT", ""); }},
   };
   for (const Case& c : cases) {
@@ -545,6 +544,48 @@ TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
     EXPECT_EQ(result.err, "");
     EXPECT_FALSE(board.exists("ORDELINE.TXT"));
     EXPECT_FALSE(board.exists("NEWFILES.DAT"));
+  }
+}
+
+// A forum data file on a drive that no Drive line maps is a fault of the
+// settings, not a missing file: the message says where the line belongs.
+TEST(Faults, ForumDataFileOnAnUnmappedDriveEndsTheRunBeforeAnythingIsTouched) {
+  struct Case {
+    const char* what;
+    const char* settingsFile;  // relative to the board, or none
+    const char* settings;
+    std::optional<std::string> variable;
+    std::vector<std::string> arguments;
+    const char* where;  // the settings file, relative to the board; none: the board itself
+  } cases[] = {
+      {"no settings file", nullptr, "", std::nullopt, {"c:\\bbs\\forums.dat"}, nullptr},
+      {"a settings file mapping another drive", "ORDELINE.CFG", "Drive D = c\r\n", std::nullopt,
+       {"C:\\BBS\\FORUMS.DAT", "/Q"}, "ORDELINE.CFG"},
+      {"a settings file named in small letters", "ordeline.cfg", "BoardName = Harbour\n", std::nullopt,
+       {"C:\\BBS\\FORUMS.DAT", "/A"}, "ordeline.cfg"},
+      {"the settings file ORDELINE_CFG names", "conf/site.cfg", "; nothing\n", std::string("conf/site.cfg"),
+       {"C:\\BBS\\FORUMS.DAT"}, "conf/site.cfg"},
+      {"a dry run", nullptr, "", std::nullopt, {"--dry-run", "C:\\BBS\\FORUMS.DAT"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    // The board as a sysop set it out under c/, the Drive C line forgotten.
+    board.forums({forumRecord("General", "", "C:\\UPLOADS", "C:\\GEN.LST")});
+    board.file("c/BBS/FORUMS.DAT", board.read("FORUMS.DAT"));
+    board.file("c/GEN.LST", fileLines({entry("B.ZIP", "1", "05-31-94", "b"), entry("A.ZIP", "1", "05-31-94", "a")}));
+    board.file("c/UPLOADS/A.ZIP", "x");
+    if (c.settingsFile) board.file(c.settingsFile, c.settings);
+    board.setup.settingsVariable = c.variable;
+    std::map<std::string, std::string> before = snapshot(board.dir.path());
+
+    RunResult result = runProgram(board.setup, c.arguments);
+    std::string where = c.where ? "settings file " + board.path(c.where).string() + " has no Drive C line"
+                                : "no settings file in " + board.dir.path().string();
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "ordeline: C:\\BBS\\FORUMS.DAT: drive C: is not mapped (" + where + ")\n");
+    EXPECT_EQ(snapshot(board.dir.path()), before);
   }
 }
 

@@ -161,6 +161,10 @@ TEST(OneRunAtATime, HelpSettingsErrorsAndAMissingForumFileComeBeforeTheLock) {
   RunResult missing = runProgram(board.setup, {"NOFILE.DAT"});
   EXPECT_EQ(missing.status, 0);
   EXPECT_EQ(missing.out, "NOFILE.DAT does not exist\n");
+  RunResult unmapped = runProgram(board.setup, {"Q:\\FORUMS.DAT"});
+  EXPECT_EQ(unmapped.status, 255);
+  EXPECT_NE(unmapped.err.find("drive Q: is not mapped"), std::string::npos) << unmapped.err;
+  EXPECT_EQ(unmapped.err.find("another run"), std::string::npos) << unmapped.err;
   EXPECT_EQ(snapshot(board.dir.path()), before);
 
   board.file("ORDELINE.CFG", "NoSuchKey = 1\r\n");

@@ -141,6 +141,18 @@ TEST(Run, BrokenSettingsEndTheRunBeforeAnyFileIsTouched) {
   EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
 }
 
+TEST(Run, TheExampleSettingsFileRunsAsItStands) {
+  TempDir dir;
+  writeBytes(dir / "FORUMS.DAT", "");
+  writeBytes(dir / "ORDELINE.CFG", readBytes(ORDELINE_SOURCE_DIR "/examples/ORDELINE.CFG.example"));
+  RunSetup setup;
+  setup.currentDir = dir.path();
+  testing::RunResult result = runProgram(setup, {"FORUMS.DAT"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, banner("") + closing(""));
+}
+
 TEST(Run, MissingReportDirectoryEndsTheRunWithAMessage) {
   TempDir dir;
   writeBytes(dir / "FORUMS.DAT", "");

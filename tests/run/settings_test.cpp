@@ -13,6 +13,16 @@ Settings parse(const std::string& text, const TempDir& dir, CountrySettings coun
   return parseSettings(text, "ORDELINE.CFG", country, dir.path());
 }
 
+// The message of the fault the text makes, or "no error".
+std::string faultOf(const std::string& text, const TempDir& dir) {
+  try {
+    parse(text, dir);
+  } catch (const SettingsError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
 TEST(Settings, ReadsEveryKey) {
   TempDir dir;
   std::filesystem::create_directory(dir / "c");
@@ -96,13 +106,128 @@ TEST(Settings, FaultsNameFileLineAndFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    try {
-      parse(c.text, dir);
-      ADD_FAILURE() << "no error";
-    } catch (const SettingsError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-    }
+    std::string fault = faultOf(c.text, dir);
+    EXPECT_NE(fault.find(c.message), std::string::npos) << fault;
   }
+}
+
+// Whole messages: what a newcomer reads when a line goes wrong.
+TEST(Settings, FaultMessagesSayWhatToWriteInstead) {
+  TempDir dir;
+  std::string huge(1 << 20, 'x');
+  std::string first60(60, 'x');
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      // A known key within two edits is named; ties go to the manual's first.
+      {"; board\n\nBordName = x\n", "ORDELINE.CFG:3: unknown key 'BordName' (did you mean 'BoardName'?)"},
+      {"REPORTDRI = x\n", "ORDELINE.CFG:1: unknown key 'REPORTDRI' (did you mean 'ReportDir'?)"},
+      {"DriveC = c\n", "ORDELINE.CFG:1: unknown key 'DriveC' (did you mean 'Drive X'?)"},
+      {"Drive = c\n", "ORDELINE.CFG:1: unknown key 'Drive' (did you mean 'Drive X'?)"},
+      {"TimeSeperator = :\n", "ORDELINE.CFG:1: unknown key 'TimeSeperator' (did you mean 'TimeSeparator'?)"},
+      {"DixeSeparator = :\n", "ORDELINE.CFG:1: unknown key 'DixeSeparator' (did you mean 'DateSeparator'?)"},
+      {"EntryLimits = 5\n", "ORDELINE.CFG:1: unknown key 'EntryLimits' (did you mean 'EntryLimit'?)"},
+      {"Colour = blue\n", "ORDELINE.CFG:1: unknown key 'Colour'"},
+      {"Drive CC = c\n", "ORDELINE.CFG:1: unknown key 'Drive CC'"},  // three edits from Drive
+      // Quotes and ~ stay in a path.
+      {"\n\n\nDrive C = \"/srv/bbs/c\"\n",
+       "ORDELINE.CFG:4: drive C: \"/srv/bbs/c\" is quoted; quotes are not removed, write the path as it is"},
+      {"Drive D: = 'c'\n", "ORDELINE.CFG:1: drive D: 'c' is quoted; quotes are not removed, write the path as it is"},
+      {"Drive C = \"\"\n", "ORDELINE.CFG:1: drive C: \"\" is quoted; quotes are not removed, write the path as it is"},
+      {"Drive C = ~/bbs/c\n", "ORDELINE.CFG:1: drive C: ~/bbs/c begins with ~; ~ is not expanded, write the whole path"},
+      {"Drive C = ~\n", "ORDELINE.CFG:1: drive C: ~ begins with ~; ~ is not expanded, write the whole path"},
+      {"ReportDir = \"C:\\BBS\"\n",
+       "ORDELINE.CFG:1: the report directory \"C:\\BBS\" is quoted; quotes are not removed, write the path as it is"},
+      {"ReportDir = 'R'\n",
+       "ORDELINE.CFG:1: the report directory 'R' is quoted; quotes are not removed, write the path as it is"},
+      // One quote, or two different ones, is no quoting: just no directory.
+      {"Drive C = \"\n", "ORDELINE.CFG:1: drive C: \" is not a directory"},
+      {"Drive C = \"c'\n", "ORDELINE.CFG:1: drive C: \"c' is not a directory"},
+      // At most 60 bytes of a key or value are quoted.
+      {"EntryLimit = " + huge + "\n",
+       "ORDELINE.CFG:1: EntryLimit must be a whole number from 1 to 100000, not '" + first60 + "...'"},
+      {"Drive C = " + huge + "\n", "ORDELINE.CFG:1: drive C: " + first60 + "... is not a directory"},
+      {"Drive C = \"" + huge + "\"\n",
+       "ORDELINE.CFG:1: drive C: \"" + std::string(59, 'x') + "... is quoted; quotes are not removed, write the path as it is"},
+      {huge + " = 1\n", "ORDELINE.CFG:1: unknown key '" + first60 + "...'"},
+      {"DateOrder = " + first60 + "\n", "ORDELINE.CFG:1: DateOrder must be MDY, DMY or YMD, not '" + first60 + "'"},
+      {"AddDescriptions = " + huge + "y\n",
+       "ORDELINE.CFG:1: AddDescriptions must be yes or no, not '" + first60 + "...'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    EXPECT_EQ(faultOf(c.text, dir), c.message);
+  }
+}
+
+TEST(Settings, BoardNameKeepsItsQuotes) {
+  TempDir dir;
+  EXPECT_EQ(parse("BoardName = \"The Harbour\"\n", dir).site.boardName, "\"The Harbour\"");
+  EXPECT_EQ(parse("BoardName = '~'\n", dir).site.boardName, "'~'");
+}
+
+TEST(Settings, DriveLetterMayCarryItsColon) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "c");
+  Settings s = parse("Drive C: = c\ndrive\td:=" + dir.path().string() + "\n", dir);
+  ASSERT_EQ(s.drives.size(), 2u);
+  EXPECT_EQ(s.drives.at('C'), dir / "c");
+  EXPECT_EQ(s.drives.at('D'), dir.path());
+  // With or without its colon, it is the same drive.
+  EXPECT_THROW(parse("Drive C = c\nDrive C: = c\n", dir), SettingsError);
+  EXPECT_THROW(parse("Drive C:: = c\n", dir), SettingsError);
+}
+
+TEST(Settings, CrLfAndLoneCrEndLinesAsLfDoes) {
+  TempDir dir;
+  Settings s = parse("BoardName = Harbour\rEntryLimit = 7\rAddDescriptions = yes\r", dir);
+  EXPECT_EQ(s.site.boardName, "Harbour");
+  EXPECT_EQ(s.site.entryLimit, 7);
+  EXPECT_TRUE(s.site.addDescriptions);
+  struct Case {
+    std::string text;
+    int line;  // of the faulty key
+  } cases[] = {
+      {"\n\n\nColour = 1\n", 4},
+      {"\r\r\rColour = 1\r", 4},
+      {"\r\n\r\n\r\nColour = 1\r\n", 4},
+      {"\r\n\n\rColour = 1", 4},
+      {"\r\r\nColour = 1", 3},       // a lone CR, then CR LF
+      {"; a\n\rColour = 1\n", 3},     // LF, then a lone CR
+      {"BoardName = a\r\rColour = 1", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(faultOf(c.text, dir), "ORDELINE.CFG:" + std::to_string(c.line) + ": unknown key 'Colour'");
+  }
+}
+
+TEST(Settings, ByteOrderMarkAtTheStartIsPassedOver) {
+  TempDir dir;
+  EXPECT_EQ(parse("\xEF\xBB\xBF" "BoardName = Harbour\r\n", dir).site.boardName, "Harbour");
+  EXPECT_EQ(parse("\xEF\xBB\xBF", dir).site.boardName, "");
+  EXPECT_EQ(faultOf("\xEF\xBB\xBF; c\r\nColour = 1\r\n", dir), "ORDELINE.CFG:2: unknown key 'Colour'");
+  // Only at the start of the file: elsewhere it belongs to the key.
+  EXPECT_EQ(faultOf("BoardName = a\n\xEF\xBB\xBF" "EntryLimit = 5\n", dir),
+            "ORDELINE.CFG:2: unknown key '\xEF\xBB\xBF" "EntryLimit'");
+}
+
+TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
+  TempDir dir;
+  CountrySettings locale{1, '.', '-'};
+  std::string example = ORDELINE_SOURCE_DIR "/examples/ORDELINE.CFG.example";
+  Settings s = loadSettings(dir.path(), example, locale);
+  ASSERT_TRUE(s.file.has_value());
+  EXPECT_EQ(*s.file, std::filesystem::path(example));
+  EXPECT_EQ(s.site.boardName, "");
+  EXPECT_EQ(s.site.reportDir, "");
+  EXPECT_EQ(s.site.entryLimit, 500);
+  EXPECT_FALSE(s.site.addDescriptions);
+  EXPECT_TRUE(s.drives.empty());
+  EXPECT_EQ(s.country.dateOrder, 1);
+  EXPECT_EQ(s.country.dateSeparator, '.');
+  EXPECT_EQ(s.country.timeSeparator, '-');
 }
 
 TEST(Settings, AddDescriptionsIsYesOrNoInAnyCaseAndOffByDefault) {
@@ -134,6 +259,7 @@ TEST(Settings, NoFileKeepsTheDefaults) {
   Settings s = loadSettings(dir.path(), std::nullopt, CountrySettings{2, '-', '.'});
   EXPECT_EQ(s.site.boardName, "");
   EXPECT_EQ(s.country.dateOrder, 2);
+  EXPECT_FALSE(s.file.has_value());
 }
 
 TEST(Settings, VariableNamesTheFile) {
