@@ -725,10 +725,14 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
 
       RunResult result = board.run({"/Q"});
       ASSERT_EQ(result.status, 0) << result.err;
-      if (board.exists("LISTS/GEN.LST")) EXPECT_EQ(board.read("LISTS/GEN.LST"), shape.list(board));
+      if (board.exists("LISTS/GEN.LST")) {
+        EXPECT_EQ(board.read("LISTS/GEN.LST"), shape.list(board));
+      }
       EXPECT_EQ(board.read("ORDELINE.TXT"), shape.report(board));
       EXPECT_EQ(fs::exists(fs::symlink_status(board.path("_1.2"))), leftover.stays);
-      if (leftover.stays) EXPECT_EQ(board.read("_1.2/KEEP.TXT"), "kept");
+      if (leftover.stays) {
+        EXPECT_EQ(board.read("_1.2/KEEP.TXT"), "kept");
+      }
       EXPECT_EQ(readBytes(outside / "passwd"), secret);
       struct stat status;
       ASSERT_EQ(::stat((outside / "passwd").c_str(), &status), 0);
