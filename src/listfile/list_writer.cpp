@@ -50,8 +50,13 @@ std::string lastUpdatedLine(const ClockReading& now) {
 }
 
 std::string columnsTop() {
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   return "\xC6" + repeat(doubleLine, 12) + "\xD1" + repeat(doubleLine, 7) + "\xD1" + repeat(doubleLine, 10) +
          "\xD1" + repeat(doubleLine, 44) + "\xB5";
+#pragma GCC diagnostic pop
 }
 
 std::string columnsHeading() {
@@ -60,8 +65,13 @@ std::string columnsHeading() {
 }
 
 std::string columnsBottom() {
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   return "\xD4" + repeat(doubleLine, 12) + "\xCF" + repeat(doubleLine, 7) + "\xCF" + repeat(doubleLine, 10) +
          "\xCF" + repeat(doubleLine, 44) + "\xBE";
+#pragma GCC diagnostic pop
 }
 
 std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::string_view title, bool uploads,

@@ -58,9 +58,9 @@ bool isNew(NewFilesList& list, std::string_view entry, std::string_view director
   // A short entry line's columns reach into its continuation texts, read
   // there as the date reader has always seen them: joined by 0x01.
   std::string_view columns = midView(entry, 22, 12);
-  char bytes[12];
-  std::replace_copy(columns.begin(), columns.end(), bytes, continuationSeparator, '\x01');
-  std::string_view dateText = trimView(std::string_view(bytes, columns.size()));
+  std::string bytes(columns);
+  std::replace(bytes.begin(), bytes.end(), continuationSeparator, '\x01');
+  std::string_view dateText = trimView(bytes);
   ClockReading now = list.areaClock ? *list.areaClock : list.clock();
   int today = list.areaClock ? list.areaToday : dayNumber(now.date);
   std::optional<int> day = dayNumberOf(dateText, list.country, now.date.year());

@@ -256,7 +256,8 @@ std::optional<std::optional<int>> commonFormDayNumber(std::string_view text, con
     case 2: date = calendarDate(fullYear(values[0]), values[1], values[2]); break;
     default: date = calendarDate(fullYear(values[2]), values[0], values[1]); break;
   }
-  if (!date) return std::optional<int>();
+  // The common form, yet no date: an empty day made in place.
+  if (!date) return std::optional<std::optional<int>>(std::in_place);
   return std::optional<int>(dayNumber(*date));
 }
 

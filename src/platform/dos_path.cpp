@@ -132,7 +132,12 @@ DosPaths::EntryKind kindOfType(unsigned char type) {
   }
 }
 
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
 std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
+#pragma GCC diagnostic pop
 
 [[noreturn]] void fail(std::string_view dosPath, const std::string& why) {
   throw Failure(std::string(dosPath) + ": " + why);

@@ -14,8 +14,13 @@ std::string field31() { return "\\" + std::string(29, ' ') + "\\"; }
 
 // Area line: two blanks between the fields; console row: "│" under the
 // heading rule's "┬".
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
 std::string areaLineFormat() { return " " + field31() + "  " + field31(); }
 std::string areaRowFormat() { return " " + field31() + " \xB3 " + field31(); }
+#pragma GCC diagnostic pop
 
 constexpr std::string_view notePrefix = "        \xC4 ";
 

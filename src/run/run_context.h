@@ -26,12 +26,12 @@ struct RunContext {
   DosPaths paths;
   Clock clock;
   Console console;
-  ForumTable forums;
-  StatusReport report;
-  NewFilesList newFiles;
+  ForumTable forums{};
+  StatusReport report{};
+  NewFilesList newFiles{};
   // The facts of a directory gathered ahead for its listing: the area in
   // hand's, or the next area's once the one in hand has been compared.
-  std::unique_ptr<ListingPrefetch> prefetch;
+  std::unique_ptr<ListingPrefetch> prefetch{};
 };
 
 }  // namespace ordeline

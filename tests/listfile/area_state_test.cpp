@@ -24,7 +24,12 @@ TEST(ListEntries, TextsSurviveTheBufferGrowingPastItsReserve) {
   reserveEntryText(state.entries, 40);
   std::vector<std::string> expected;
   for (int i = 0; i < 3000; ++i) {
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
     std::string line = "F" + std::to_string(i) + ".ZIP " + std::string(static_cast<std::size_t>(i % 50), 'x');
+#pragma GCC diagnostic pop
     addEntry(state.entries, line);
     ++state.entryCount;
     for (int piece = 0; piece < i % 4; ++piece) {

@@ -77,7 +77,12 @@ TEST(DirectoryCompare, EntriesMatchTheirFilesAsDosNames) {
 TEST(DirectoryCompare, EveryListedFileIsFoundWhateverOrderTheKeysTake) {
   Board board;
   std::vector<std::string> names = {"ABCDEFGH.AZ", "ABCDEFGH.BA", "ABCDEFGH.B", "ABCDEFGH", "A", "ZZ.Z"};
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   for (int i = 0; i < 300; ++i) names.push_back("F" + std::to_string(i * 7919 % 100000) + ".ZIP");
+#pragma GCC diagnostic pop
   generalForum(board, names);
   std::vector<std::string> entries;
   for (const std::string& name : names) entries.push_back(entry(name, "1", "05-31-94", "listed"));
@@ -166,7 +171,12 @@ TEST(DirectoryCompare, AddingStopsOneShortOfTheEntryLimit) {
   Board board;
   std::vector<std::string> names, lines;
   for (int i = 0; i < 495; ++i) {
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
     names.push_back("F" + std::to_string(1000 + i) + ".ZIP");
+#pragma GCC diagnostic pop
     lines.push_back(entry(names.back(), "1", "05-31-94", "listed"));
   }
   std::vector<std::string> notes;

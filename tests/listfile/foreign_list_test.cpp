@@ -218,7 +218,12 @@ TEST(ForeignList, EntryLimitDecidesWhichListsAreTooLarge) {
     Board board;
     std::vector<std::string> names, lines;
     for (int i = 0; i < 842; ++i) {
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
       names.push_back("F" + std::to_string(10000 + i) + ".ZIP");
+#pragma GCC diagnostic pop
       lines.push_back(entry(names.back(), "1", "05-31-94", "listed"));
     }
     generalForum(board, names);

@@ -59,7 +59,12 @@ TEST(ListMaintainer, ReadsTheListFormatAndRewritesItSorted) {
                 generalSection({"lowercase.tx marked as \xAEOFFLINE\xAF", "File was sorted"}));
   // A name that runs past column 12 is not cut by the marker: the entry
   // still names its file.
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   EXPECT_NE(result.out.find("\n" + areaRow("LISTS\\GEN.LST", "UPLOADS\\GEN\\") + "\n"), std::string::npos);
+#pragma GCC diagnostic pop
   EXPECT_FALSE(board.exists("_1.2"));
 }
 
@@ -152,7 +157,12 @@ TEST(ListMaintainer, FiveHundredEntriesAreTooManyToProcess) {
     Board board;
     std::vector<std::string> names, lines;
     for (int i = 0; i < count; ++i) {
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
       names.push_back("F" + std::to_string(1000 + i) + ".ZIP");
+#pragma GCC diagnostic pop
       lines.push_back(entry(names.back(), "1", "05-31-94", "file"));
     }
     generalForum(board, names);

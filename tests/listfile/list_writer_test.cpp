@@ -10,6 +10,10 @@ std::string box(char c, std::size_t n) { return std::string(n, c); }
 TEST(ListWriter, HeaderBlockByteForByte) {
   ClockReading now{std::chrono::year{1995} / 3 / 31, 23, 59, 59, 50};
   std::vector<std::string> header = buildHeaderBlock("Harbour", "GENERAL", true, 12, 2, 123456, now);
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   std::vector<std::string> expected = {
       "\xD5" + box('\xCD', 76) + "\xB8",
       "\xB3" + box(' ', 35) + "Harbour" + box(' ', 34) + "\xB3",
@@ -24,6 +28,7 @@ TEST(ListWriter, HeaderBlockByteForByte) {
       "\xB3 File Name  \xB3 Size  \xB3   Date   \xB3 File Description            ORDELINE v.0.8 \xB3",
       "\xD4" + box('\xCD', 12) + "\xCF" + box('\xCD', 7) + "\xCF" + box('\xCD', 10) + "\xCF" + box('\xCD', 44) + "\xBE",
   };
+#pragma GCC diagnostic pop
   ASSERT_EQ(header.size(), 12u);
   for (std::size_t i = 0; i < 12; ++i) {
     SCOPED_TRACE(i + 1);
@@ -42,7 +47,12 @@ TEST(ListWriter, CountsInTheirColumns) {
   std::vector<std::string> wide = buildHeaderBlock("", "", false, 123456, 0, -42, now);
   EXPECT_EQ(wide[7].substr(31, 5), "23456");
   EXPECT_EQ(wide[8].substr(21, 15), std::string(12, ' ') + "-42");
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   EXPECT_EQ(wide[2], "\xB3" + std::string(76, ' ') + "\xB3");  // no suffix without uploads
+#pragma GCC diagnostic pop
 }
 
 TEST(ListWriter, CentringByLength) {
@@ -53,13 +63,28 @@ TEST(ListWriter, CentringByLength) {
                {std::string(75, 'x'), 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.size());
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
     EXPECT_EQ(centredBoxLine(c.text), "\xB3" + std::string(c.left, ' ') + c.text + std::string(c.right, ' ') + "\xB3");
+#pragma GCC diagnostic pop
   }
   std::string name77 = std::string(76, 'a') + "Z";
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   EXPECT_EQ(centredBoxLine(name77), "\xB3" + std::string(76, 'a') + "\xB3");
+#pragma GCC diagnostic pop
   // Longer titles than the box can centre keep their first 76 characters.
   std::string title90(90, 't');
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   EXPECT_EQ(centredBoxLine(title90), "\xB3" + std::string(76, 't') + "\xB3");
+#pragma GCC diagnostic pop
 }
 
 TEST(ListWriter, FitTo78AndRightJustify) {

@@ -14,6 +14,10 @@ using namespace testing;
 
 std::string newFilesHeader(const std::string& boardName) {
   std::string eq76(76, '\xCD');
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   return fileLines({
       "\xD5" + eq76 + "\xB8",
       "\xB3                              NEW FILES LISTING                             \xB3",
@@ -27,6 +31,7 @@ std::string newFilesHeader(const std::string& boardName) {
       "\xD4" + std::string(12, '\xCD') + "\xCF" + std::string(7, '\xCD') + "\xCF" + std::string(10, '\xCD') + "\xCF" +
           std::string(44, '\xCD') + "\xBE",
   });
+#pragma GCC diagnostic pop
 }
 
 TEST(NewFiles, RunWithoutNewEntriesLeavesTheHeaderAlone) {
@@ -87,7 +92,12 @@ TEST(NewFiles, AreaTitleLines) {
     SCOPED_TRACE(length);
     EXPECT_EQ(areaTitleLine(std::string(length, 't')).size(), 78u);
   }
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
   EXPECT_EQ(areaTitleLine(std::string(90, 't')), " " + std::string(77, 't'));
+#pragma GCC diagnostic pop
 }
 
 // The list stays open from one area to the next, its lines written out

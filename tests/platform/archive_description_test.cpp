@@ -164,7 +164,12 @@ TEST(ArchiveDescription, HeaderBudget) {
   for (std::size_t fillers : {archiveHeaderBudget - 1, archiveHeaderBudget}) {
     SCOPED_TRACE(fillers);
     std::vector<ArchiveMember> members;
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
     for (std::size_t i = 0; i < fillers; ++i) members.push_back(file("F" + std::to_string(i), ""));
+#pragma GCC diagnostic pop
     members.push_back(file("FILE_ID.DIZ", "far down"));
     Lines expected = fillers < archiveHeaderBudget ? Lines{"far down"} : Lines{};
     EXPECT_EQ(archiveDescriptionOf(makeArchive(storedZip, members)), expected);

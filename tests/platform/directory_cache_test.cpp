@@ -183,7 +183,12 @@ TEST(DirectoryCacheBudget, ABoardLargerThanTheCacheStaysTrue) {
   for (int a = 0; a < areas; ++a) {
     fs::path dir = temp / ("c/A" + std::to_string(a));
     fs::create_directories(dir);
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
     for (int f = 0; f < filesPerArea; ++f) writeBytes(dir / ("F" + std::to_string(f) + ".ZIP"), "");
+#pragma GCC diagnostic pop
   }
   DosPaths paths({{'C', temp / "c"}}, temp.path());
   auto area = [](int a) { return "C:\\A" + std::to_string(a) + "\\"; };

@@ -30,7 +30,12 @@ std::map<std::string, std::string> tree(const fs::path& root) {
     if (::lstat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path.string());
     std::string facts = std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
                         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
     if (S_ISREG(status.st_mode)) facts += " " + readBytes(path);
+#pragma GCC diagnostic pop
     if (S_ISLNK(status.st_mode)) facts += " -> " + fs::read_symlink(path).string();
     entries[path.lexically_relative(root).string()] = facts;
   };
@@ -74,7 +79,12 @@ void buildBoard(Board& board) {
 // File text as console text, its header's run time put aside.
 std::string timeless(std::string text, bool fromFile) {
   if (fromFile) {
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
     for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.replace(at, 2, "\n");
+#pragma GCC diagnostic pop
   }
   std::string mark = "last run at ";
   std::size_t at = text.find(mark);

@@ -170,7 +170,12 @@ bool isOneLine(const std::string& text) { return !text.empty() && text.find('\n'
 std::string bigList(std::vector<std::string>& names) {
   std::vector<std::string> lines;
   for (int i = 20; i >= 1; --i) {
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
     std::string name = "F" + std::to_string(100 + i) + ".ZIP";
+#pragma GCC diagnostic pop
     names.push_back(name);
     lines.push_back(entry(name, std::to_string(1000 + i), i <= 3 ? "03-30-95" : "01-01-94", "File number " + name));
     for (int k = 1; k <= 4; ++k) lines.push_back("  | " + std::string(60, static_cast<char>('a' + k)));
@@ -766,10 +771,14 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
 
       RunResult result = board.run({"/Q"});
       ASSERT_EQ(result.status, 0) << result.err;
-      if (board.exists("LISTS/GEN.LST")) EXPECT_EQ(board.read("LISTS/GEN.LST"), shape.list(board));
+      if (board.exists("LISTS/GEN.LST")) {
+        EXPECT_EQ(board.read("LISTS/GEN.LST"), shape.list(board));
+      }
       EXPECT_EQ(board.read("ORDELINE.TXT"), shape.report(board));
       EXPECT_EQ(fs::exists(fs::symlink_status(board.path("_1.2"))), leftover.stays);
-      if (leftover.stays) EXPECT_EQ(board.read("_1.2/KEEP.TXT"), "kept");
+      if (leftover.stays) {
+        EXPECT_EQ(board.read("_1.2/KEEP.TXT"), "kept");
+      }
       EXPECT_EQ(readBytes(outside / "passwd"), secret);
       struct stat status;
       ASSERT_EQ(::stat((outside / "passwd").c_str(), &status), 0);

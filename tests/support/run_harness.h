@@ -20,8 +20,8 @@ struct RunResult {
 struct RunSetup {
   std::filesystem::path currentDir;
   ClockReading now{std::chrono::year{1995} / 3 / 31, 10, 20, 30, 0};
-  std::optional<std::string> settingsVariable;
-  CountrySettings country;
+  std::optional<std::string> settingsVariable{};
+  CountrySettings country{};
   bool utf8Console = false;
 };
 
