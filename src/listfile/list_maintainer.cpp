@@ -7,6 +7,7 @@
 
 #include "listfile/area_state.h"
 #include "listfile/directory_compare.h"
+#include "listfile/entry_start.h"
 #include "listfile/entry_verifier.h"
 #include "listfile/list_writer.h"
 #include "listfile/new_files.h"
@@ -17,13 +18,6 @@
 namespace ordeline {
 
 namespace {
-
-// Lower-case letters begin entries too: tools that keep their files on
-// Unix hosts write the names in lower case.
-bool inEntryStartSet(unsigned char c) {
-  return c == 0x21 || (c >= 0x23 && c <= 0x29) || c == 0x2D || (c >= 0x30 && c <= 0x39) ||
-         (c >= 0x40 && c <= 0x5B) || (c >= 0x5D && c <= 0x7A) || c == 0x7E;
-}
 
 // Leading blanks are accepted; a first "|" marker counts as a blank.
 // `line` is not all blanks.
