@@ -16,15 +16,15 @@ fail() { echo "check-install: $*" >&2; exit 1; }
 # 1. Install into a temporary prefix: exactly these files.
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > /dev/null
-expected=$'bin/ordeline\nshare/doc/ordeline/ORDELINE.CFG.example\nshare/man/man1/ordeline.1.gz'
-installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+expected=$'bin/ordeline\nbin/ordeline-forums\nshare/doc/ordeline/ORDELINE.CFG.example\nshare/man/man1/ordeline-forums.1.gz\nshare/man/man1/ordeline.1.gz'
+installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:"$'\n'"$installed"
 [ -x "$prefix/bin/ordeline" ] || fail "the installed program is not executable"
 
 # 2. The installed program on a scratch copy of the sample board.
 board=$work/board
 cp -r "$root/examples/board/." "$board/"
-"$build/make_forum_file" "$board/forums.txt" "$board/c/BBS/FORUMS.DAT"
+"$prefix/bin/ordeline-forums" make "$board/forums.txt" "$board/c/BBS/FORUMS.DAT" || fail "the installed ordeline-forums failed on the sample board"
 for list in "$board"/c/BBS/LISTS/*.LST "$board"/c/BBS/AREAS/*.ARE; do
   sed -e "s/@RECENT@/$(date -d '3 days ago' +%m-%d-%y)/" -e 's/$/\r/' "$list" > "$list.new" && mv "$list.new" "$list"
 done
@@ -40,20 +40,21 @@ sed "s|^Drive C = .*|Drive C = $sample/c|" "$prefix/share/doc/ordeline/ORDELINE.
 (cd "$sample" && "$prefix/bin/ordeline" 'C:\BBS\FORUMS.DAT' /Q) || fail "the example settings file does not load"
 [ -f "$sample/ORDELINE.TXT" ] || fail "the example settings file put the report elsewhere"
 
-# 3. The manual page renders without a single warning.
-page=$prefix/share/man/man1/ordeline.1.gz
-warnings=$(zcat "$page" | groff -man -ww -Tutf8 2>&1 > /dev/null) || fail "groff failed"
-[ -z "$warnings" ] || fail "groff warns:"$'\n'"$warnings"
-warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 > /dev/null) || fail "man failed"
-[ -z "$warnings" ] || fail "man warns:"$'\n'"$warnings"
-rendered=$(MANWIDTH=80 man -l "$page" 2> /dev/null)
-grep -q "SYNOPSIS" <<< "$rendered" || fail "the manual page has no synopsis"
+# 3. The manual pages render without a single warning.
+for page in "$prefix"/share/man/man1/ordeline.1.gz "$prefix"/share/man/man1/ordeline-forums.1.gz; do
+  warnings=$(zcat "$page" | groff -man -ww -Tutf8 2>&1 > /dev/null) || fail "groff failed on $page"
+  [ -z "$warnings" ] || fail "groff warns on $page:"$'\n'"$warnings"
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 > /dev/null) || fail "man failed on $page"
+  [ -z "$warnings" ] || fail "man warns on $page:"$'\n'"$warnings"
+  rendered=$(MANWIDTH=80 man -l "$page" 2> /dev/null)
+  grep -q "SYNOPSIS" <<< "$rendered" || fail "$page has no synopsis"
+done
 
 # 4. The Debian package and what it holds.
 (cd "$build" && cpack -G DEB > /dev/null) || fail "cpack failed"
 deb=$(ls "$build"/ordeline_*.deb)
-contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
-want=$'./usr/bin/ordeline\n./usr/share/doc/ordeline/ORDELINE.CFG.example\n./usr/share/man/man1/ordeline.1.gz'
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort)
+want=$'./usr/bin/ordeline\n./usr/bin/ordeline-forums\n./usr/share/doc/ordeline/ORDELINE.CFG.example\n./usr/share/man/man1/ordeline-forums.1.gz\n./usr/share/man/man1/ordeline.1.gz'
 [ "$contents" = "$want" ] || fail "the package holds:"$'\n'"$contents"
 [ "$(dpkg-deb -f "$deb" Package)" = ordeline ] || fail "the package is not named ordeline"
 depends=$(dpkg-deb -f "$deb" Depends)
