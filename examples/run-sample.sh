@@ -7,7 +7,7 @@ build=$(cd "${1:-$here/../build}" && pwd)
 shift || true
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ordeline-sample-XXXXXX")
 cp -r "$here/board/." "$scratch/"
-"$build/make_forum_file" "$scratch/forums.txt" "$scratch/c/BBS/FORUMS.DAT"
+"$build/ordeline-forums" make "$scratch/forums.txt" "$scratch/c/BBS/FORUMS.DAT"
 # The lists are kept as readable LF text; the board's own are CR LF, and a
 # few entries are dated three days back so that they count as new.
 recent=$(date -d '3 days ago' +%m-%d-%y)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "forum/forum_record.h"
 #include "forum/forum_table.h"
 #include "fuzz_support.h"
 #include "platform/dos_path.h"
@@ -15,22 +16,16 @@
 namespace ordeline::fuzz {
 namespace {
 
-constexpr std::size_t recordSize = 273;
-
-struct Place {
-  std::size_t offset;
-  std::size_t size;
-};
-constexpr Place namePlace{0, 20};
-constexpr Place areaListPlace{145, 31};
-constexpr Place uploadDirPlace{209, 31};
-constexpr Place uploadListPlace{241, 31};
+// The end of the last field read in a record (the uploads list path).
+constexpr std::size_t lastReadEnd =
+    forumFieldPlace(ForumField::uploadListPath).offset + forumFieldPlace(ForumField::uploadListPath).size;
 
 // What a field of record `k` holds, read straight from the bytes: a length
 // byte, at most size - 1 bytes behind it (zero bytes past the end of the
 // file), blank-padded.
-std::string expectedField(std::string_view file, std::size_t k, Place place) {
-  std::size_t at = k * recordSize + place.offset;
+std::string expectedField(std::string_view file, std::size_t k, ForumField field) {
+  ForumFieldPlace place = forumFieldPlace(field);
+  std::size_t at = k * forumRecordSize + place.offset;
   auto byteAt = [&](std::size_t i) { return i < file.size() ? file[i] : '\0'; };
   std::size_t length = static_cast<unsigned char>(byteAt(at));
   if (length > place.size - 1) length = place.size - 1;
@@ -43,7 +38,7 @@ std::string expectedField(std::string_view file, std::size_t k, Place place) {
 // A record is read while the previous one's last read field was whole.
 std::size_t expectedCount(std::size_t fileSize) {
   std::size_t count = 1;
-  while (count < loadableForums && fileSize >= (count - 1) * recordSize + 272) ++count;
+  while (count < loadableForums && fileSize >= (count - 1) * forumRecordSize + lastReadEnd) ++count;
   return count;
 }
 
@@ -58,20 +53,20 @@ void checkWidths(const ForumRecord& slot) {
 }
 
 // A path field keeps its value unless a lower slot holds the same one.
-void checkPath(const ForumTable& table, std::string_view file, std::size_t k, Place place,
+void checkPath(const ForumTable& table, std::string_view file, std::size_t k, ForumField column,
                std::string ForumRecord::*field) {
-  std::string expected = expectedField(file, k, place);
+  std::string expected = expectedField(file, k, column);
   const std::string& loaded = table.slots[k].*field;
   if (loaded == expected) {
     for (std::size_t j = 0; j < k; ++j) {
-      require(expectedField(file, j, place) != expected || allBlank(expected), "a repeated path was not blanked",
+      require(expectedField(file, j, column) != expected || allBlank(expected), "a repeated path was not blanked",
               expected);
     }
     return;
   }
   require(allBlank(loaded), "a path field holds neither its value nor blanks", loaded);
   bool repeated = false;
-  for (std::size_t j = 0; j < k; ++j) repeated = repeated || expectedField(file, j, place) == expected;
+  for (std::size_t j = 0; j < k; ++j) repeated = repeated || expectedField(file, j, column) == expected;
   require(repeated, "a path that no lower slot holds was blanked", expected);
 }
 
@@ -106,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a slot beyond the loaded ones is not all zero bytes");
       continue;
     }
-    require(slot.name == expectedField(file, k, namePlace), "name differs from the record", slot.name);
-    require(slot.uploadListPath == expectedField(file, k, uploadListPlace), "uploadListPath differs from the record",
-            slot.uploadListPath);
-    checkPath(table, file, k, areaListPlace, &ForumRecord::areaListPath);
-    checkPath(table, file, k, uploadDirPlace, &ForumRecord::uploadDir);
+    require(slot.name == expectedField(file, k, ForumField::name), "name differs from the record", slot.name);
+    require(slot.uploadListPath == expectedField(file, k, ForumField::uploadListPath),
+            "uploadListPath differs from the record", slot.uploadListPath);
+    checkPath(table, file, k, ForumField::areaListPath, &ForumRecord::areaListPath);
+    checkPath(table, file, k, ForumField::uploadDir, &ForumRecord::uploadDir);
   }
 
   // Blanking again changes nothing, for the loaded count or any other,

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "forum/forum_record.h"
 #include "fuzz_support.h"
 #include "listfile/list_writer.h"
 #include "platform/console.h"
@@ -24,21 +25,6 @@ namespace ordeline::fuzz {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A forum data file record: the four fields behind their length bytes.
-std::string forumRecord(std::string_view name, std::string_view areaList, std::string_view uploadDir,
-                        std::string_view uploadList) {
-  std::string record(273, '\0');
-  auto put = [&](std::size_t at, std::string_view value) {
-    record[at] = static_cast<char>(value.size());
-    record.replace(at + 1, value.size(), value);
-  };
-  put(0, name);
-  put(145, areaList);
-  put(209, uploadDir);
-  put(241, uploadList);
-  return record;
-}
 
 void sized(const fs::path& file, std::size_t size, int year, int month, int day, int hour, int minute) {
   writeBytes(file, std::string(size, 'x'));
@@ -53,8 +39,8 @@ const fs::path& board() {
     fs::create_directories(root / "AREAS");
     fs::create_directories(root / "UPLOADS" / "GEN" / "SUB");
     fs::create_directories(root / "FILES" / "RESTRICT");
-    writeBytes(root / "FORUMS.DAT", forumRecord("General", "", "C:\\UPLOADS\\GEN", "C:\\LISTS\\GEN.LST") +
-                                        forumRecord("Sysop", "C:\\AREAS\\SYSOP.ARE", "", ""));
+    writeBytes(root / "FORUMS.DAT", forumRecordOf("General", "", "C:\\UPLOADS\\GEN", "C:\\LISTS\\GEN.LST") +
+                                        forumRecordOf("Sysop", "C:\\AREAS\\SYSOP.ARE", "", ""));
     writeBytes(root / "AREAS" / "SYSOP.ARE", "C:\\LISTS\\GEN.LST,Sysop only,C:\\FILES\\RESTRICT\r\n");
     sized(root / "UPLOADS" / "GEN" / "A.ZIP", 1200, 1995, 3, 20, 9, 5);
     sized(root / "UPLOADS" / "GEN" / "README.TXT", 300, 1994, 5, 31, 18, 40);

@@ -9,27 +9,11 @@ namespace ordeline {
 
 namespace {
 
-constexpr std::uint64_t recordSize = 273;
-
-// Where each of the four read fields sits in a record and how wide it is;
-// the field's first byte is the length byte.
-struct FieldPlace {
-  std::uint64_t offset;
-  std::size_t size;
-};
-constexpr FieldPlace namePlace{0, 20};
-constexpr FieldPlace areaListPlace{145, 31};
-constexpr FieldPlace uploadDirPlace{209, 31};
-constexpr FieldPlace uploadListPlace{241, 31};
-
-// The value is the first L bytes after the length byte, but never more than
-// the field holds; whatever stands behind it is ignored.
-std::string readField(RecordFile& file, std::uint64_t recordStart, FieldPlace place) {
+// A field that reaches past the end of the file reads zero bytes there.
+std::string readField(RecordFile& file, std::uint64_t recordStart, ForumField field) {
+  ForumFieldPlace place = forumFieldPlace(field);
   std::string bytes = readRecord(file, recordStart + place.offset, place.size);
-  if (bytes.empty()) return fitField("", place.size);
-  std::size_t length = static_cast<unsigned char>(bytes[0]);
-  if (length > bytes.size() - 1) length = bytes.size() - 1;
-  return fitField(std::string_view(bytes).substr(1, length), place.size);
+  return fitField(forumFieldValue(bytes), place.size);
 }
 
 }  // namespace
@@ -42,12 +26,12 @@ std::size_t loadForumTable(ForumTable& table, DosPaths& paths, std::string_view 
   // (its uploads list path), so a record read wholly past the end of a file
   // of whole records still makes a slot of empty values.
   while (!atEnd(file) && k < loadableForums) {
-    std::uint64_t start = recordSize * k;
+    std::uint64_t start = std::uint64_t{forumRecordSize} * k;
     ForumRecord& slot = table.slots[k];
-    slot.name = readField(file, start, namePlace);
-    slot.areaListPath = readField(file, start, areaListPlace);
-    slot.uploadDir = readField(file, start, uploadDirPlace);
-    slot.uploadListPath = readField(file, start, uploadListPlace);
+    slot.name = readField(file, start, ForumField::name);
+    slot.areaListPath = readField(file, start, ForumField::areaListPath);
+    slot.uploadDir = readField(file, start, ForumField::uploadDir);
+    slot.uploadListPath = readField(file, start, ForumField::uploadListPath);
     ++k;
   }
   closeFile(file);

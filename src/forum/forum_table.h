@@ -5,20 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "forum/forum_record.h"
 #include "platform/dos_path.h"
 
 namespace ordeline {
 
 constexpr std::size_t forumSlots = 201;
-constexpr std::size_t loadableForums = 50;
 
 // Four fixed-width, blank-padded fields. A slot that was never loaded holds
 // zero bytes in every position, which is how the passes tell it apart.
 struct ForumRecord {
-  std::string name = std::string(20, '\0');
-  std::string areaListPath = std::string(31, '\0');
-  std::string uploadDir = std::string(31, '\0');
-  std::string uploadListPath = std::string(31, '\0');
+  std::string name = std::string(forumFieldPlace(ForumField::name).size, '\0');
+  std::string areaListPath = std::string(forumFieldPlace(ForumField::areaListPath).size, '\0');
+  std::string uploadDir = std::string(forumFieldPlace(ForumField::uploadDir).size, '\0');
+  std::string uploadListPath = std::string(forumFieldPlace(ForumField::uploadListPath).size, '\0');
 };
 
 struct ForumTable {

@@ -6,10 +6,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
+#include "forum/forum_text.h"
 #include "support/board.h"
-#include "support/forum_file.h"
 
 namespace ordeline {
 namespace {
@@ -18,26 +17,6 @@ using namespace testing;
 
 const std::filesystem::path source = std::filesystem::path(ORDELINE_SOURCE_DIR) / "examples" / "board";
 const std::filesystem::path golden = std::filesystem::path(ORDELINE_SOURCE_DIR) / "tests" / "run" / "golden" / "full_board";
-
-std::string trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// FORUMS.DAT from the readable description, as tools/make_forum_file does.
-std::string forumFile(const std::string& description) {
-  std::istringstream in(description);
-  std::string bytes;
-  for (std::string line; std::getline(in, line);) {
-    if (trimmed(line).empty() || trimmed(line)[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::istringstream parts(line);
-    for (std::string part; std::getline(parts, part, '|');) fields.push_back(trimmed(part));
-    fields.resize(4);
-    bytes += forumRecord(fields[0], fields[1], fields[2], fields[3]);
-  }
-  return bytes;
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
@@ -57,7 +36,8 @@ void compareWithGolden(const std::string& name, const std::string& actual) {
 TEST(FullBoard, BothPassesOverTheSampleBoard) {
   Board board;
   std::filesystem::copy(source, board.dir.path(), std::filesystem::copy_options::recursive);
-  board.file("c/BBS/FORUMS.DAT", forumFile(board.read("forums.txt")));
+  // FORUMS.DAT from the readable text, as ordeline-forums make writes it.
+  board.file("c/BBS/FORUMS.DAT", forumFileFromText(board.read("forums.txt"), "forums.txt"));
   for (const char* folder : {"c/BBS/LISTS", "c/BBS/AREAS"}) {
     for (const auto& item : std::filesystem::directory_iterator(board.path(folder))) {
       std::string text = replaced(readBytes(item.path()), "@RECENT@", "03-28-95");

@@ -1,17 +1,17 @@
 #pragma once
 
-// Records of a forum data file for fixtures: 273 bytes each, four
-// length-prefixed fields at offsets 0, 145, 209 and 241.
+// Records of a forum data file for fixtures, in the layout of
+// forum/forum_record.h.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "forum/forum_record.h"
+
 namespace ordeline::testing {
 
-enum class ForumField { name, areaListPath, uploadDir, uploadListPath };
-
-constexpr std::size_t forumRecordSize = 273;
+using ordeline::ForumField;
+using ordeline::forumRecordSize;
 
 // One whole record. Each value goes behind a length byte equal to its
 // length; the unused bytes of a field hold '#' and the bytes that are never
@@ -23,8 +23,5 @@ std::string forumRecord(std::string_view name, std::string_view areaListPath, st
 
 // The record with the length byte of one field replaced.
 std::string withLengthByte(std::string record, ForumField field, unsigned char length);
-
-// The offset of a field's length byte within a record.
-std::size_t forumFieldOffset(ForumField field);
 
 }  // namespace ordeline::testing

@@ -36,6 +36,11 @@ bool isLocaleVariable(const char* variable) {
 
 RunResult execProgram(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
                       const std::string& locale) {
+  return execBuilt(ORDELINE_PROGRAM, dir, arguments, locale);
+}
+
+RunResult execBuilt(const std::string& builtProgram, const std::filesystem::path& dir,
+                    const std::vector<std::string>& arguments, const std::string& locale) {
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     if (std::strncmp(*variable, "ORDELINE_CFG=", 13) != 0 && !isLocaleVariable(*variable)) {
@@ -46,7 +51,7 @@ RunResult execProgram(const std::filesystem::path& dir, const std::vector<std::s
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string program = ORDELINE_PROGRAM;
+  std::string program = builtProgram;
   std::vector<std::string> words = arguments;
   std::vector<char*> argv = {program.data()};
   for (std::string& word : words) argv.push_back(word.data());

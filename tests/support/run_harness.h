@@ -36,6 +36,9 @@ RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& argu
 // code page 437 bytes as they are).
 RunResult execProgram(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
                       const std::string& locale = "C");
+// The same for another built program (ORDELINE_FORUMS_PROGRAM).
+RunResult execBuilt(const std::string& builtProgram, const std::filesystem::path& dir,
+                    const std::vector<std::string>& arguments, const std::string& locale = "C");
 
 // The console text that a list of lines makes (each ended by LF).
 std::string consoleLines(const std::vector<std::string>& lines);

@@ -1,0 +1,30 @@
+#pragma once
+
+// ordeline-forums, the command: `dump` prints a forum data file as text,
+// `make` writes one from such text (see forum/forum_text.h). Kept apart
+// from main so that the tests run it in-process.
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ordeline {
+
+struct ForumsHost {
+  std::filesystem::path currentDir;  // host paths and the settings file are found from here
+  std::optional<std::string> settingsVariable;  // ORDELINE_CFG
+  std::ostream* out = nullptr;
+  std::ostream* errors = nullptr;
+};
+
+// The exit statuses.
+constexpr int forumsDone = 0;
+constexpr int forumsFault = 1;  // a fault in the input, a file that cannot be read or written
+constexpr int forumsBadUsage = 2;
+
+// Runs the command line (the arguments after the program's name).
+int runForumsCommand(const std::vector<std::string>& arguments, const ForumsHost& host);
+
+}  // namespace ordeline
