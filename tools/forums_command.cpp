@@ -60,7 +60,9 @@ mode_t modeFor(const fs::path& target) {
 // is never half written.
 void writeForumFile(const fs::path& target, std::string_view bytes, bool force) {
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temporary = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string hidden = ".";
+  hidden.append(target.filename().string()).append(".XXXXXX");
+  std::string temporary = (dir / hidden).string();
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) throw Failure(systemError("cannot write a temporary file in", dir, errno));
   try {

@@ -79,7 +79,7 @@ void printFields(std::string& out, std::string_view record, const ForumNotes* no
     std::string_view value = forumFieldValue(record, field);
     std::string_view key = forumFieldKey(field);
     out += std::string(linePrefix) + std::string(key) + ":";
-    if (!value.empty()) out += " " + valueText(value);
+    if (!value.empty()) out.append(" ").append(valueText(value));
     out += "\n";
     auto length = static_cast<unsigned char>(record[forumFieldPlace(field).offset]);
     if (length != value.size()) {
@@ -374,8 +374,9 @@ void TextReader::readField(std::string_view key, std::string_view rest) {
 
 std::size_t TextReader::readNumber(std::string_view digits, std::size_t largest, std::string_view what) {
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    fail("\"" + commentText(digits) + "\" is no number: " + std::string(what) + " is a whole number from 0 to " +
-         std::to_string(largest));
+    std::string message = "\"";
+    message.append(commentText(digits)).append("\" is no number: ").append(what);
+    fail(message.append(" is a whole number from 0 to ").append(std::to_string(largest)));
   }
   std::size_t number = 0;
   for (char digit : digits) {
