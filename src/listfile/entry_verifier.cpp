@@ -1,5 +1,6 @@
 #include "listfile/entry_verifier.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -14,6 +15,7 @@ namespace ordeline {
 namespace {
 
 const char* const offlineMarker = " \xAEOFFLINE\xAF";
+const char* const nineBlanks = "         ";
 
 // Asks whether the file would open rather than opening it: the same answer
 // without an open and a close for every entry of the list.
@@ -33,7 +35,83 @@ void restoreFromListing(RunContext& context, AreaState& state, std::string& line
   if (listingLine && isEntryFileLine(line, *listingLine)) line = restoreEntry(line, *listingLine);
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDateByte(char c) { return isDigit(c) || c == '-' || c == '/' || c == '.'; }
+
+// Blanks, then at least one byte that `accept` takes, up to the field's end.
+bool blanksThen(std::string_view field, bool (*accept)(char)) {
+  std::size_t start = field.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  for (char c : field.substr(start)) {
+    if (!accept(c)) return false;
+  }
+  return true;
+}
+
+bool hasOfflineMarker(std::string_view line) { return line.size() >= 22 && line.substr(12, 10) == offlineMarker; }
+
+// The marker, size and date go between the name and its text only when
+// the name fits columns 1 to 12 and there is a column 13 to put them in.
+bool takesFields(std::string_view line) { return line.size() >= 13 && entryFileName(line).size() <= 12; }
+
+// `head` (columns 1 to 12), `fields` (13 to 31) and the text from column
+// 34; without a text the line ends with what the fields hold.
+std::string withText(std::string head, std::string_view fields, std::string_view text) {
+  head += fields;
+  if (!text.empty()) {
+    head += "  ";
+    head += text;
+  } else {
+    head = trimRight(head);
+  }
+  return head;
+}
+
+// The name padded to column 12, `fields` in columns 13 to 31 and the text
+// that followed the name and its blanks, whole.
+std::string fieldsAfterName(std::string_view line, std::string_view fields) {
+  std::string_view name = entryFileName(line);
+  std::string_view text = line.substr(name.size());
+  text.remove_prefix(std::min(text.size(), text.find_first_not_of(' ')));
+  return withText(fitField(name, 12), fields, text);
+}
+
+// An earlier version wrote the marker over columns 13 to 22 whatever stood
+// there: what is left of its text, from column 23, moves to column 34.
+std::string fieldsBeforeMovedText(std::string_view line, std::string_view fields) {
+  return withText(leftText(line, 12), fields, midView(line, 23, line.size()));
+}
+
+// A line that marking lays out anew may hold text in columns 1 to 12: its
+// notes name the file. Others show columns 1 to 12, as they always have.
+std::string shownName(std::string_view line) {
+  if (!carriesSizeAndDate(line) && takesFields(line)) return std::string(entryFileName(line));
+  return trim(leftText(line, 12));
+}
+
 }  // namespace
+
+bool carriesSizeAndDate(std::string_view line) {
+  // A marked line may end with its marker: the columns after its end are
+  // blank, and a restore fills them in.
+  if (hasOfflineMarker(line)) {
+    std::string_view date = line.substr(22, 9);
+    return date.find_first_not_of(' ') == std::string_view::npos || (date.size() == 9 && blanksThen(date, isDateByte));
+  }
+  return line.size() >= 31 && line[12] == ' ' && blanksThen(line.substr(13, 8), isDigit) && line[21] == ' ' &&
+         blanksThen(line.substr(22, 9), isDateByte);
+}
+
+std::string markEntry(std::string_view line) {
+  std::string marked(line);
+  if (carriesSizeAndDate(line)) return marked.replace(12, 10, offlineMarker);
+  // The marker would cut a name that runs past column 12, and the entry
+  // would then name another file: such a line stays as it is.
+  if (!takesFields(line)) return marked;
+  std::string fields = std::string(offlineMarker) + nineBlanks;
+  if (hasOfflineMarker(line)) return fieldsBeforeMovedText(line, fields);
+  return fieldsAfterName(line, fields);
+}
 
 bool staysInArea(std::string_view name) {
   // Most bytes are none of the four: one test each, through a table.
@@ -57,9 +135,11 @@ bool isEntryFileLine(std::string_view entryLine, std::string_view listingLine) {
 }
 
 std::string restoreEntry(std::string_view line, std::string_view listingLine) {
-  if (line.size() < 31) return std::string(line);
-  return leftText(line, 13) + sizeField(dirSizeText(listingLine)) + " " + dateField(dirDateTail(listingLine)) +
-         midText(line, 32);
+  std::string fields = sizeField(dirSizeText(listingLine)) + " " + dateField(dirDateTail(listingLine));
+  if (carriesSizeAndDate(line)) return leftText(line, 13) + fields + midText(line, 32);
+  if (!takesFields(line)) return std::string(line);
+  if (hasOfflineMarker(line)) return fieldsBeforeMovedText(line, " " + fields);
+  return fieldsAfterName(line, " " + fields);
 }
 
 bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
@@ -69,13 +149,13 @@ bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
     if (p >= 12 && p <= 29) restoreFromListing(context, state, line);
     return true;
   }
-  std::string shownName = trim(leftText(line, 12));
+  std::string shown = shownName(line);
   if (context.options.skipMissing) {
-    trap(state, [&] { writeNote(context.report, "Can't Find " + shownName + ". Skipped"); });
+    trap(state, [&] { writeNote(context.report, "Can't Find " + shown + ". Skipped"); });
     return true;
   }
   if (context.options.deleteMissing && !state.directoryMissing) {
-    trap(state, [&] { writeNote(context.report, shownName + " was deleted from list"); });
+    trap(state, [&] { writeNote(context.report, shown + " was deleted from list"); });
     return false;
   }
   if (state.directoryMissing && !state.directoryNoted) {
@@ -85,11 +165,9 @@ bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
   }
   ++state.offlineCount;
   if (findText(line, "OFFLINE") == 0) {
-    trap(state, [&] { writeNote(context.report, shownName + " marked as \xAEOFFLINE\xAF"); });
+    trap(state, [&] { writeNote(context.report, shown + " marked as \xAEOFFLINE\xAF"); });
   }
-  // The marker would cut a name that runs past column 12, and the entry
-  // would then name another file: such a line stays as it is.
-  if (line.size() >= 22 && entryFileName(line).size() <= 12) line.replace(12, 10, offlineMarker);
+  line = markEntry(line);
   return true;
 }
 

@@ -85,17 +85,20 @@ TEST(EntryVerifier, OddEntryLines) {
                         "GONE.ZIP",                                       // and is missing when it is gone
                         entry("OLD.ZIP", "5", "05-31-94", "was OFFLINE"),  // holds the word: no note
                         entry("OFFLINE.ZIP", "7", "05-31-94", "present"),  // the word is its name
-                        "SHORT.ZIP 12345",                                 // 15 characters: not rewritten
+                        "SHORT.ZIP 12",                                    // 12 characters: not rewritten
+                        "SHORTER.ZIP 12345",                               // the marker goes after the name
                         entry("X\\..\\..\\O.T", "1", "05-31-94", "outside the area"),
                         entry("C:O.T", "1", "05-31-94", "names a drive")}));
   ASSERT_EQ(board.run().status, 0);
   EXPECT_EQ(listBody(board), fileLines({offlineEntry("C:O.T", "05-31-94", "names a drive"), "FILE.ZIP", "GONE.ZIP",
                                         entry("OFFLINE.ZIP", "7", "05-31-94", "present"),
-                                        offlineEntry("OLD.ZIP", "05-31-94", "was OFFLINE"), "SHORT.ZIP 12345",
+                                        offlineEntry("OLD.ZIP", "05-31-94", "was OFFLINE"), "SHORT.ZIP 12",
+                                        "SHORTER.ZIP  \xAEOFFLINE\xAF           12345",
                                         offlineEntry("X\\..\\..\\O.T", "05-31-94", "outside the area")}));
-  EXPECT_EQ(countsLine(board), filesLine(2, 5));
+  EXPECT_EQ(countsLine(board), filesLine(2, 6));
   EXPECT_EQ(board.read("ORDELINE.TXT"),
             generalReport(board, {"GONE.ZIP marked as \xAEOFFLINE\xAF", "SHORT.ZIP 12 marked as \xAEOFFLINE\xAF",
+                                  "SHORTER.ZIP marked as \xAEOFFLINE\xAF",
                                   "X\\..\\..\\O.T marked as \xAEOFFLINE\xAF", "C:O.T marked as \xAEOFFLINE\xAF",
                                   "File was sorted"}));
 }
@@ -131,9 +134,94 @@ TEST(EntryVerifier, RestoreBuildsFromTheFilesOwnLineOnly) {
   EXPECT_FALSE(isEntryFileLine("1.ZIP  x", "        1 file(s)          1,024 bytes"));
   EXPECT_FALSE(isEntryFileLine("1.ZIP  x", " Directory of C:\\1"));
   EXPECT_FALSE(isEntryFileLine("FOO.ZIP  x", "FOOBAR   ZIP     1,024 03-15-95  12:00p"));
-  // A line shorter than 31 characters is not rebuilt.
-  EXPECT_EQ(restoreEntry("FOO.ZIP  \xAEOFFLINE\xAF x", "FOO      ZIP     1,024 03-15-95  12:00p"),
-            "FOO.ZIP  \xAEOFFLINE\xAF x");
+}
+
+TEST(EntryVerifier, OnlyTheProductsOwnLayoutCarriesTheSizeAndDate) {
+  const std::string marker = " \xAEOFFLINE\xAF";
+  struct Case {
+    std::string line;
+    bool carries;
+  } cases[] = {
+      {entry("FOO.ZIP", "1234", "05-31-94", "Gone"), true},
+      {entry("FOO.ZIP", "12345678", "05-31-94", ""), true},  // the size fills columns 14 to 21
+      {entry("FOO.ZIP", "5", "31.05.94", "x"), true},
+      {entry("FOO.ZIP", "5", "94/05/31", "x"), true},
+      {offlineEntry("FOO.ZIP", "05-31-94", "Gone"), true},
+      {"FOO.ZIP     " + marker + std::string(9, ' ') + "  text from column 34", true},
+      {"FOO.ZIP     " + marker, true},  // ends with the marker
+      {"FOO.ZIP     " + marker + "  ", true},
+      {"TETRIS.ZIP  " + marker + "ne with colour, for EGA and VGA", false},
+      {"FOO.ZIP     " + marker + " 05-31", false},  // a date cut short
+      {"FOO.ZIP     " + marker + " 05-31-9x", false},
+      {"TETRIS.ZIP  Tetris clone with colour, for EGA and VGA", false},
+      {"ADIR26.LBR    B   10240  890106  Sorted alias list", false},
+      {entry("OLDNEWS.TXT", "1,500", "01-15-94", "Newsletter"), false},  // a comma is no digit
+      {entry("FOO.ZIP", "", "05-31-94", "no size"), false},
+      {entry("FOO.ZIP", "5", "", "no date"), false},
+      {entry("FOO.ZIP", "5", "May-1-94", "x"), false},
+      {"FOO.ZIP      123     05-31-94  the size ends in column 16", false},
+      {"LONGERNAME.Z1   1234  05-31-94  column 13 holds the name", false},
+      {entry("FOO.ZIP", "5", "05-31-94", "").substr(0, 30), false},
+      {"FOO.ZIP", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(carriesSizeAndDate(c.line), c.carries) << c.line;
+}
+
+TEST(EntryVerifier, MarkingAndRestoringKeepTheTextOfEveryLayout) {
+  const std::string marker = " \xAEOFFLINE\xAF";
+  const std::string blanks(11, ' ');  // columns 23 to 33
+  // The one-file listing's line: size ending in column 26, date in 28 to 35.
+  const std::string listing = "TETRIS   ZIP" + std::string(13, ' ') + "5 12-21-26  12:00p";
+  const std::string fields = "       5  12-21-26";  // columns 14 to 31 of a restored line
+  struct Case {
+    std::string line;
+    std::string marked;
+    std::string restored;
+  } cases[] = {
+      // The board's own layout: columns 13 to 31 are written over.
+      {entry("FOO.ZIP", "1234", "05-31-94", "Gone"), offlineEntry("FOO.ZIP", "05-31-94", "Gone"),
+       entry("FOO.ZIP", "5", "12-21-26", "Gone")},
+      {offlineEntry("FOO.ZIP", "05-31-94", "Gone"), offlineEntry("FOO.ZIP", "05-31-94", "Gone"),
+       entry("FOO.ZIP", "5", "12-21-26", "Gone")},
+      {"LF.ZIP      " + marker, "LF.ZIP      " + marker, "LF.ZIP       " + fields},
+      // Other layouts: the fields go after the name, the text to column 34.
+      {"TETRIS.ZIP  Tetris clone with colour, for EGA and VGA",
+       "TETRIS.ZIP  " + marker + blanks + "Tetris clone with colour, for EGA and VGA",
+       "TETRIS.ZIP   " + fields + "  Tetris clone with colour, for EGA and VGA"},
+      {"ADIR26.LBR    B   10240  890106  Sorted alias list",
+       "ADIR26.LBR  " + marker + blanks + "B   10240  890106  Sorted alias list",
+       "ADIR26.LBR   " + fields + "  B   10240  890106  Sorted alias list"},
+      {entry("OLDNEWS.TXT", "1,500", "01-15-94", "Newsletter"),
+       "OLDNEWS.TXT " + marker + blanks + "1,500  01-15-94  Newsletter",
+       "OLDNEWS.TXT  " + fields + "  1,500  01-15-94  Newsletter"},
+      {"GAME.ZIP    OFFLINE - ask the sysop", "GAME.ZIP    " + marker + blanks + "OFFLINE - ask the sysop",
+       "GAME.ZIP     " + fields + "  OFFLINE - ask the sysop"},
+      {"X.ZIP 12345678", "X.ZIP       " + marker + blanks + "12345678", "X.ZIP        " + fields + "  12345678"},
+      {"GONE.ZIP     ", "GONE.ZIP    " + marker, "GONE.ZIP     " + fields},
+      // Marked by an earlier version: what is left from column 23 moves.
+      {"TETRIS.ZIP  " + marker + "ne with colour, for EGA and VGA",
+       "TETRIS.ZIP  " + marker + blanks + "ne with colour, for EGA and VGA",
+       "TETRIS.ZIP   " + fields + "  ne with colour, for EGA and VGA"},
+      // Too short for the fields, or a name they would cut: left alone.
+      {"SHORT.ZIP 12", "SHORT.ZIP 12", "SHORT.ZIP 12"},
+      {"LONGERNAME.ZIP  a name past column 12", "LONGERNAME.ZIP  a name past column 12",
+       "LONGERNAME.ZIP  a name past column 12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(markEntry(c.line), c.marked);
+    EXPECT_EQ(restoreEntry(c.line, listing), c.restored);
+    // What is written carries the fields; marked again it stays as it is,
+    // and a restore finds the same text in it.
+    if (c.marked != c.line) {
+      EXPECT_TRUE(carriesSizeAndDate(c.marked));
+    }
+    if (c.restored != c.line) {
+      EXPECT_TRUE(carriesSizeAndDate(c.restored));
+    }
+    EXPECT_EQ(markEntry(c.marked), c.marked);
+    EXPECT_EQ(restoreEntry(c.marked, listing), c.restored);
+  }
 }
 
 }  // namespace

@@ -102,24 +102,66 @@ const ModelFile* findFile(const ModelDirectory& directory, const FileIndex& inde
   return group->second.front();
 }
 
+std::string trimmedRight(std::string_view text) {
+  std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
 std::string digits(std::uint64_t value) { return std::to_string(value); }
+
+// Blanks, then one or more of `accepted` to the field's end.
+bool blanksThen(std::string_view field, std::string_view accepted) {
+  std::size_t first = field.find_first_not_of(' ');
+  return first != std::string_view::npos && field.substr(first).find_first_not_of(accepted) == std::string_view::npos;
+}
+
+// Columns 13 to 31 hold a size and a date, or the marker and blanks or a
+// date; a line that ends with the marker counts.
+bool carriesSizeAndDate(const std::string& line) {
+  std::string date = columns(line, 22, 9);
+  if (columns(line, 12, 10) == marker) {
+    return onlyBlanks(date) || (date.size() == 9 && blanksThen(date, "0123456789-/."));
+  }
+  return line.size() >= 31 && line[12] == ' ' && blanksThen(line.substr(13, 8), "0123456789") && line[21] == ' ' &&
+         blanksThen(date, "0123456789-/.");
+}
+
+// Another line gets `fields` after its name; its text (after the name and
+// its blanks, or after a marker an earlier version wrote) from column 34.
+std::string fieldsInserted(const std::string& line, const std::string& name, const std::string& fields) {
+  std::string head, text;
+  if (columns(line, 12, 10) == marker) {
+    head = line.substr(0, 12);
+    text = columns(line, 22);
+  } else {
+    head = padRight(name, 12);
+    text = columns(line, name.size());
+    text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  }
+  if (text.empty()) return trimmedRight(head + fields);
+  return head + fields + "  " + text;
+}
 
 std::string verified(const std::string& line, const ModelDirectory& directory, const FileIndex& index,
                      ModelSwitches switches, int& offlineCount) {
   std::string name = line.substr(0, line.find(' '));
   const ModelFile* file = findFile(directory, index, name);
+  bool carries = carriesSizeAndDate(line);
   if (file == nullptr) {
     if (switches.skipMissing) return line;
     ++offlineCount;
-    if (line.size() < 22 || name.size() > 12) return line;
-    return line.substr(0, 12) + marker + line.substr(22);
+    if (carries) return line.substr(0, 12) + marker + columns(line, 22);
+    if (line.size() < 13 || name.size() > 12) return line;
+    return fieldsInserted(line, name, marker + std::string(9, ' '));
   }
   std::size_t word = line.find("OFFLINE", 11);
   if (word == std::string::npos || word > 28) return line;
   // Restored from the file's line in a listing, which names only short files.
-  if (line.size() < 31 || !isShortDosName(file->hostName)) return line;
-  return line.substr(0, 13) + lastOrPadded(digits(file->size), 8) + " " + lastOrPadded(file->date, 9) +
-         line.substr(31);
+  if (!isShortDosName(file->hostName)) return line;
+  std::string fields = lastOrPadded(digits(file->size), 8) + " " + lastOrPadded(file->date, 9);
+  if (carries) return line.substr(0, 13) + fields + columns(line, 31);
+  if (line.size() < 13 || name.size() > 12) return line;
+  return fieldsInserted(line, name, " " + fields);
 }
 
 std::string storedText(const ModelEntry& entry) {
@@ -146,11 +188,6 @@ std::vector<std::pair<std::string, const ModelFile*>> listing(const ModelDirecto
     names.emplace_back(shown, file);
   }
   return names;
-}
-
-std::string trimmedRight(std::string_view text) {
-  std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
 // A name as DOS takes it: case and trailing points aside; nothing for a
@@ -350,8 +387,14 @@ std::string rewriteFault(std::string_view bytes, const ModelArea& expected) {
 }
 
 std::string keptColumns(const ModelEntry& entry) {
+  // A line without the size and date is taken as marking lays it out.
+  std::string line = entry.line;
+  std::string name = line.substr(0, line.find(' '));
+  if (!carriesSizeAndDate(line) && line.size() >= 13 && name.size() <= 12) {
+    line = fieldsInserted(line, name, marker + std::string(9, ' '));
+  }
   // NUL never stands in a line read from a file, so it cannot blur the parts.
-  std::string kept = padRight(entry.line, 12) + '\0' + columns(entry.line, 31);
+  std::string kept = padRight(line, 12) + '\0' + columns(line, 31);
   for (const std::string& piece : entry.continuations) kept += '\0' + piece;
   return kept;
 }

@@ -74,8 +74,9 @@ WrittenList parseWritten(std::string_view bytes);
 // expected entries. Otherwise what is wrong.
 std::string rewriteFault(std::string_view bytes, const ModelArea& expected);
 
-// Columns 1 to 12, column 32 on, and the continuation texts: what marking
-// and restoring never touch.
+// Columns 1 to 12, column 32 on, and the continuation texts, of the line
+// as marking lays it out when it does not carry the size and date: what
+// marking and restoring never touch.
 std::string keptColumns(const ModelEntry& entry);
 
 // The host's rule for names that DOS programs can see.
