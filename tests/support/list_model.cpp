@@ -174,6 +174,8 @@ void compareWithDirectory(ModelArea& area, const ModelDirectory& directory, Mode
     if (std::optional<std::string> key = dosKey(entry.line.substr(0, entry.line.find(' ')))) listed.insert(*key);
   }
   for (const auto& [name, file] : files) {
+    // A name that cannot begin an entry line is never matched nor added.
+    if (!startsEntry(static_cast<unsigned char>(name[0]))) continue;
     std::string key = *dosKey(trimmedRight(name));
     if (listed.count(key) != 0 || !switches.addFromDirectory || name.find(".LST") != std::string::npos) continue;
     if (area.entryCount >= switches.entryLimit - 1) continue;
