@@ -95,9 +95,13 @@ std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::strin
   };
 }
 
+// DOS order takes a name to end at a blank or a NUL: the separator ends
+// the entry line, and so its name, as the end of the text does.
+static_assert(continuationSeparator == '\0');
+
 void sortEntries(AreaState& state) {
-  // Byte order is the order of textLess. The spans move, each beside the
-  // leading key of its text for the time of the sort; the texts stay.
+  // The spans move, each beside the leading key of its text for the time
+  // of the sort; the texts stay.
   struct KeyedSpan {
     std::uint64_t key;
     EntrySpan span;
@@ -106,11 +110,11 @@ void sortEntries(AreaState& state) {
   std::vector<KeyedSpan> keyed(count);
   for (std::size_t i = 0; i < count; ++i) {
     const EntrySpan& span = state.entries.spans[i + 1];
-    keyed[i] = {leadingKey(entryAt(state.entries, i + 1)), span};
+    keyed[i] = {dosOrderKey(entryAt(state.entries, i + 1)), span};
   }
   const std::string_view text = state.entries.text;
   sortByKeyThen(keyed, [](const KeyedSpan& item) { return item.key; }, [text](const KeyedSpan& a, const KeyedSpan& b) {
-    return text.substr(a.span.offset, a.span.length) < text.substr(b.span.offset, b.span.length);
+    return dosOrderLess(text.substr(a.span.offset, a.span.length), text.substr(b.span.offset, b.span.length));
   });
   for (std::size_t i = 0; i < count; ++i) state.entries.spans[i + 1] = keyed[i].span;
 }

@@ -33,7 +33,8 @@ std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::strin
                                           int entryCount, int offlineCount, std::int64_t byteTotal,
                                           const ClockReading& now);
 
-// Slots 1 to entryCount in ascending byte order of their whole texts.
+// Slots 1 to entryCount in DOS order of their texts (dosOrderLess): by
+// file name, ASCII case aside, then by the rest.
 void sortEntries(AreaState& state);
 
 // The lines that a ListEntry is written as: its entry line, then for each
