@@ -13,20 +13,6 @@ namespace {
 
 using namespace testing;
 
-std::vector<std::string> bodyLines(const std::string& list) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(list.substr(start, end - start));
-  }
-  return std::vector<std::string>(lines.begin() + 12, lines.end());
-}
-
-std::string withoutDateLine(const std::string& list) {
-  std::size_t start = 0;
-  for (int line = 0; line < 4; ++line) start = list.find("\r\n", start) + 2;
-  return list.substr(0, start) + list.substr(list.find("\r\n", start));
-}
-
 TEST(ContinuationMarker, LinesCarryTheMarkerAndASecondRunChangesOnlyTheDate) {
   Board board;
   generalForum(board, {"A.ZIP", "B.ZIP"});
@@ -43,7 +29,7 @@ TEST(ContinuationMarker, LinesCarryTheMarkerAndASecondRunChangesOnlyTheDate) {
 
   ASSERT_EQ(board.run().status, 0);
   std::string first = board.read("LISTS/GEN.LST");
-  EXPECT_EQ(bodyLines(first), marked);
+  EXPECT_EQ(listBody(first), marked);
   // The new-files list takes the lines as the list holds them.
   EXPECT_NE(board.read("NEWFILES.DAT").find(fileLines(std::vector<std::string>(marked.begin(), marked.end() - 1))),
             std::string::npos);
@@ -57,7 +43,7 @@ TEST(ContinuationMarker, LinesCarryTheMarkerAndASecondRunChangesOnlyTheDate) {
   // Without the setting the same pieces come back in the plain layout.
   board.file("ORDELINE.CFG", "ContinuationMarker = no\r\n");
   ASSERT_EQ(board.run().status, 0);
-  EXPECT_EQ(bodyLines(board.read("LISTS/GEN.LST")),
+  EXPECT_EQ(listBody(board.read("LISTS/GEN.LST")),
             (std::vector<std::string>{newEntry, pad33 + "first", pad33 + "|", pad33 + "|| art |", pad33 + "marked",
                                       pad33 + "last  ", entry("B.ZIP", "2", "05-31-94", "old")}));
 }

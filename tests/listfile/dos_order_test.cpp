@@ -130,20 +130,6 @@ TEST(DosOrder, ALongListSortedByRadixTakesTheSameOrder) {
   EXPECT_EQ(sortedBySortEntries(many), expected);
 }
 
-std::vector<std::string> bodyLines(const std::string& list) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(list.substr(start, end - start));
-  }
-  return std::vector<std::string>(lines.begin() + 12, lines.end());
-}
-
-std::string withoutDateLine(const std::string& list) {
-  std::size_t start = 0;
-  for (int line = 0; line < 4; ++line) start = list.find("\r\n", start) + 2;
-  return list.substr(0, start) + list.substr(list.find("\r\n", start));
-}
-
 TEST(DosOrder, ARunSortsLowerCaseNamesAmongCapitals) {
   Board board;
   generalForum(board, {"QUAKE.ZIP", "doom19s.zip", "DESCENT.ZIP", "descent.txt"});
@@ -155,7 +141,7 @@ TEST(DosOrder, ARunSortsLowerCaseNamesAmongCapitals) {
   board.file("LISTS/GEN.LST", fileLines(lines));
   ASSERT_EQ(board.run().status, 0);
   std::string first = board.read("LISTS/GEN.LST");
-  EXPECT_EQ(bodyLines(first), (std::vector<std::string>{lines[4], lines[3], lines[1], lines[2], lines[0]}));
+  EXPECT_EQ(listBody(first), (std::vector<std::string>{lines[4], lines[3], lines[1], lines[2], lines[0]}));
   board.setup.now.hour = 11;
   ASSERT_EQ(board.run().status, 0);
   std::string second = board.read("LISTS/GEN.LST");

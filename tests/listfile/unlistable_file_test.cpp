@@ -15,20 +15,6 @@ namespace {
 
 using namespace testing;
 
-std::vector<std::string> bodyLines(const std::string& list) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(list.substr(start, end - start));
-  }
-  return std::vector<std::string>(lines.begin() + 12, lines.end());
-}
-
-std::string withoutDateLine(const std::string& list) {
-  std::size_t start = 0;
-  for (int line = 0; line < 4; ++line) start = list.find("\r\n", start) + 2;
-  return list.substr(0, start) + list.substr(list.find("\r\n", start));
-}
-
 TEST(UnlistableFile, IsNotedNeitherMatchedNorAddedAndTheListSettles) {
   const ArchiveKind zip{"zip", "zip:compression=store", ""};
   const std::string described = makeArchive(zip, {{"FILE_ID.DIZ", "AN ARCHIVE\r\nwith a second line\r\n"}});
@@ -66,7 +52,7 @@ TEST(UnlistableFile, IsNotedNeitherMatchedNorAddedAndTheListSettles) {
     ASSERT_EQ(board.run(c.switches).status, 0);
     EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, notes));
     std::string first = board.read("LISTS/GEN.LST");
-    EXPECT_EQ(bodyLines(first), body);  // the neighbour gains no line
+    EXPECT_EQ(listBody(first), body);  // the neighbour gains no line
 
     board.setup.now.hour = 11;
     ASSERT_EQ(board.run(c.switches).status, 0);
