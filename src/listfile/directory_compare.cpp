@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "listfile/described_entry.h"
+#include "listfile/entry_start.h"
 #include "listfile/entry_verifier.h"
 #include "platform/byte_order.h"
 #include "platform/directory_lister.h"
@@ -195,15 +196,35 @@ bool isOwnFile(RunContext& context, const AreaState& state, const NameKey& key, 
   return isSameFile(stampOf(context.paths, state.area.directory + key.text()), state.listStamp);
 }
 
+// A file of the area that no list entry can name, and why.
+struct UnlistableFile {
+  std::string name;
+  std::string why;  // the rest of its note
+};
+
+// Their notes follow all others of the comparison, in byte order of the
+// names: the order stays the same from night to night.
+void noteUnlistable(RunContext& context, AreaState& state, std::vector<UnlistableFile>& files) {
+  std::sort(files.begin(), files.end(),
+            [](const UnlistableFile& a, const UnlistableFile& b) { return a.name < b.name; });
+  for (const UnlistableFile& file : files) trap(state, [&] { writeNote(context.report, file.name + file.why); });
+}
+
 // Line `i` of the directory's listing. Returns whether it lists a file of
 // the area; such a file that no entry names is noted and, with /A, added.
+// A file whose name cannot begin an entry line is never matched nor added:
+// reading would drop its entry, and /A add it again, night after night.
 // `line`, `name` and `size` are room used again from line to line.
 bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed, const Listing& listing,
                        std::size_t i, std::string& line, std::string& name, std::string& size,
-                       std::string_view listSize) {
+                       std::string_view listSize, std::vector<UnlistableFile>& unlistable) {
   if (!fileLineFields(listing, i, line, name, size)) return false;
   std::optional<NameKey> key = listedKey(name);
   if (key && isOwnFile(context, state, *key, size, listSize)) return false;
+  if (!name.empty() && !inEntryStartSet(static_cast<unsigned char>(name.front()))) {
+    unlistable.push_back({trim(name), " cannot begin a list entry: not listed"});
+    return true;
+  }
   if (key && listed.has(*key)) return true;
   std::string shownName = trim(name);
   trap(state, [&] { writeNote(context.report, shownName + " is not in listing"); });
@@ -235,9 +256,11 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
   const std::string listSize = state.listStamp ? std::to_string(state.listStamp->size) : std::string();
   std::size_t taken = 0;
   std::string line, name, size;
+  std::vector<UnlistableFile> unlistable;
   for (std::size_t i = 0, count = lineCount(listing); i < count && taken < cap; ++i) {
-    if (compareListedFile(context, state, listed, listing, i, line, name, size, listSize)) ++taken;
+    if (compareListedFile(context, state, listed, listing, i, line, name, size, listSize, unlistable)) ++taken;
   }
+  noteUnlistable(context, state, unlistable);
 }
 
 }  // namespace ordeline

@@ -156,7 +156,7 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
                                                      context.clock());
   sortEntries(state);
   trap(state, [&] { beginArea(context.newFiles, state.area.title); });
-  bool written = writeListFile(context.paths, state, header, context.newFiles);
+  bool written = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker);
   finishArea(context, state, written);
 }
 

@@ -95,9 +95,13 @@ std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::strin
   };
 }
 
+// DOS order takes a name to end at a blank or a NUL: the separator ends
+// the entry line, and so its name, as the end of the text does.
+static_assert(continuationSeparator == '\0');
+
 void sortEntries(AreaState& state) {
-  // Byte order is the order of textLess. The spans move, each beside the
-  // leading key of its text for the time of the sort; the texts stay.
+  // The spans move, each beside the leading key of its text for the time
+  // of the sort; the texts stay.
   struct KeyedSpan {
     std::uint64_t key;
     EntrySpan span;
@@ -106,11 +110,11 @@ void sortEntries(AreaState& state) {
   std::vector<KeyedSpan> keyed(count);
   for (std::size_t i = 0; i < count; ++i) {
     const EntrySpan& span = state.entries.spans[i + 1];
-    keyed[i] = {leadingKey(entryAt(state.entries, i + 1)), span};
+    keyed[i] = {dosOrderKey(entryAt(state.entries, i + 1)), span};
   }
   const std::string_view text = state.entries.text;
   sortByKeyThen(keyed, [](const KeyedSpan& item) { return item.key; }, [text](const KeyedSpan& a, const KeyedSpan& b) {
-    return text.substr(a.span.offset, a.span.length) < text.substr(b.span.offset, b.span.length);
+    return dosOrderLess(text.substr(a.span.offset, a.span.length), text.substr(b.span.offset, b.span.length));
   });
   for (std::size_t i = 0; i < count; ++i) state.entries.spans[i + 1] = keyed[i].span;
 }
@@ -119,37 +123,44 @@ namespace {
 
 // A continuation line: 33 blanks, the marker where reading would otherwise
 // lose the text (an empty one is no line, a leading "|" is taken as the
-// marker), and the text.
-void putContinuationLine(std::string& line, std::string_view piece) {
-  line.assign(33, ' ');
-  if (piece.empty() || piece.front() == '|') line += '|';
+// marker), and the text. With `marker`, every line carries it in column 32
+// and the text still begins in column 34; reading takes one marker away.
+void putContinuationLine(std::string& line, std::string_view piece, bool marker) {
+  if (marker) {
+    line.assign(31, ' ');
+    line += '|';
+    if (!piece.empty()) line += ' ';
+  } else {
+    line.assign(33, ' ');
+    if (piece.empty() || piece.front() == '|') line += '|';
+  }
   line += piece;
 }
 
 // Calls `emit` with each line of an entry, made one at a time in `buffer`.
 template <typename Emit>
-void forEachEntryLine(std::string_view entry, std::string& buffer, Emit&& emit) {
+void forEachEntryLine(std::string_view entry, bool marker, std::string& buffer, Emit&& emit) {
   std::size_t cut = entry.find(continuationSeparator);
   emit(entry.substr(0, cut));
   while (cut != std::string_view::npos) {
     entry.remove_prefix(cut + 1);
     cut = entry.find(continuationSeparator);
-    putContinuationLine(buffer, entry.substr(0, cut));
+    putContinuationLine(buffer, entry.substr(0, cut), marker);
     emit(std::string_view(buffer));
   }
 }
 
 }  // namespace
 
-std::vector<std::string> entryLines(std::string_view entry) {
+std::vector<std::string> entryLines(std::string_view entry, bool continuationMarker) {
   std::vector<std::string> lines;
   std::string buffer;
-  forEachEntryLine(entry, buffer, [&](std::string_view line) { lines.emplace_back(line); });
+  forEachEntryLine(entry, continuationMarker, buffer, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
 bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
-                   NewFilesList& newFiles) {
+                   NewFilesList& newFiles, bool continuationMarker) {
   const std::string& listPath = state.area.listPath;
   TextFile file;
   bool written = trap(state, [&] { file = openReplacement(paths, listPath); });
@@ -173,7 +184,7 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
     std::string_view entry = entryAt(state.entries, static_cast<std::size_t>(k));
     bool entryIsNew = false;
     trap(state, [&] { entryIsNew = isNew(newFiles, entry, state.area.directory); });
-    forEachEntryLine(entry, continuation, [&](std::string_view line) {
+    forEachEntryLine(entry, continuationMarker, continuation, [&](std::string_view line) {
       write(line);
       if (entryIsNew) trap(state, [&] { appendLine(newFiles, line); });
     });

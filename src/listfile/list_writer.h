@@ -33,20 +33,23 @@ std::vector<std::string> buildHeaderBlock(std::string_view boardName, std::strin
                                           int entryCount, int offlineCount, std::int64_t byteTotal,
                                           const ClockReading& now);
 
-// Slots 1 to entryCount in ascending byte order of their whole texts.
+// Slots 1 to entryCount in DOS order of their texts (dosOrderLess): by
+// file name, ASCII case aside, then by the rest.
 void sortEntries(AreaState& state);
 
 // The lines that a ListEntry is written as: its entry line, then for each
 // continuation text 33 blanks and the text; an empty text, or one that
 // begins with "|", gets a "|" marker first, so that it reads back the same.
-std::vector<std::string> entryLines(std::string_view entry);
+// With `continuationMarker`, each is 31 blanks, "|", a blank and the text
+// (an empty text: 31 blanks and "|").
+std::vector<std::string> entryLines(std::string_view entry, bool continuationMarker = false);
 
-// Writes the header and every entry to a hidden temporary file beside the
-// list file, handing the lines of new entries to the new-files list, and
-// renames it over the list file. Returns false when the list could not be
+// Writes the header and every entry (as entryLines makes them) to a hidden
+// temporary file beside the list file, handing the lines of new entries to
+// the new-files list, and renames it over the list file. Returns false when the list could not be
 // written, or has changed since it was read (state.listStamp); the old list
 // file then stays whole.
 bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
-                   NewFilesList& newFiles);
+                   NewFilesList& newFiles, bool continuationMarker);
 
 }  // namespace ordeline

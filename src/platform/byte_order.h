@@ -1,8 +1,9 @@
 #pragma once
 
 // Sorting texts in unsigned byte order (a prefix first), the order of
-// std::string's operator<, with the first eight bytes of each text compared
-// as one number: most names and entries differ within them.
+// std::string's operator<, or in DOS order (below), with the first eight
+// bytes of each text compared as one number: most names and entries differ
+// within them.
 
 #include <algorithm>
 #include <array>
@@ -119,6 +120,43 @@ inline std::uint64_t upperAsciiBytes(std::uint64_t bytes) {
   std::uint64_t pastZ = low + (0x80 - 'z' - 1) * ones;  // high bit: beyond 'z'
   std::uint64_t small = fromA & ~pastZ & ~bytes & highs;
   return bytes - (small >> 2);
+}
+
+// DOS order: a text's name (its bytes up to the first blank or NUL) with
+// the small ASCII letters as capitals, then the rest byte for byte, then all
+// bytes. The name's end is not its own step: a text whose folded name is a
+// prefix of another's goes on with its next byte (blank, NUL or its rest),
+// so texts whose names hold no small letter keep their byte order.
+
+// The first eight bytes of a text in DOS order, as leadingKey gives them.
+inline std::uint64_t dosOrderKey(std::string_view text) {
+  std::uint64_t key = leadingKey(text);
+  std::size_t nameEnd = 0;
+  const std::size_t count = std::min<std::size_t>(text.size(), 8);
+  while (nameEnd < count && text[nameEnd] != ' ' && text[nameEnd] != '\0') ++nameEnd;
+  // The bytes of the name are the highest ones of the key.
+  const std::uint64_t nameBytes = nameEnd == 0 ? 0 : ~std::uint64_t{0} << (64 - 8 * nameEnd);
+  return (upperAsciiBytes(key) & nameBytes) | (key & ~nameBytes);
+}
+
+// Whether `a` comes before `b` in DOS order.
+inline bool dosOrderLess(std::string_view a, std::string_view b) {
+  auto folded = [](unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c; };
+  // Up to a difference the two texts are one, and so is the end of their names.
+  bool inName = true;
+  int byBytes = 0;  // the first difference of case, for texts that are the same folded
+  const std::size_t count = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == y) {
+      if (x == ' ' || x == '\0') inName = false;
+      continue;
+    }
+    if (!inName || folded(x) != folded(y)) return (inName ? folded(x) < folded(y) : x < y);
+    if (byBytes == 0) byBytes = x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return byBytes < 0;
 }
 
 // The indexes of `texts` in the byte order of the texts.

@@ -90,10 +90,21 @@ bool isQuoted(std::string_view value) {
 }
 const char* const quotedAdvice = " is quoted; quotes are not removed, write the path as it is";
 
+// A yes or no, in any case; anything else is the fault that `fault` makes.
+template <typename Fault>
+bool yesOrNo(std::string_view value, std::string_view key, Fault&& fault) {
+  std::string answer = lowerAscii(value);
+  if (answer != "yes" && answer != "no") {
+    throw fault(std::string(key) + " must be yes or no, not '" + shown(value) + "'");
+  }
+  return answer == "yes";
+}
+
 // The keys as the manual lists them; its order settles ties between
 // suggestions. A drive key is compared by its first word.
 constexpr std::string_view knownKeys[] = {"BoardName",     "ReportDir",     "Drive X",    "DateOrder",
-                                          "DateSeparator", "TimeSeparator", "EntryLimit", "AddDescriptions"};
+                                          "DateSeparator", "TimeSeparator", "EntryLimit", "AddDescriptions",
+                                          "ContinuationMarker"};
 constexpr std::size_t suggestionReach = 2;
 
 // Insertions, deletions and substitutions that turn one text into the other.
@@ -173,11 +184,9 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
       if (!directory) throw fault(named + " is not a directory");
       settings.drives[*drive] = *directory;
     } else if (lowerKey == "adddescriptions") {
-      std::string answer = lowerAscii(value);
-      if (answer != "yes" && answer != "no") {
-        throw fault("AddDescriptions must be yes or no, not '" + shown(value) + "'");
-      }
-      settings.site.addDescriptions = answer == "yes";
+      settings.site.addDescriptions = yesOrNo(value, "AddDescriptions", fault);
+    } else if (lowerKey == "continuationmarker") {
+      settings.site.continuationMarker = yesOrNo(value, "ContinuationMarker", fault);
     } else if (lowerKey == "boardname") {
       std::optional<std::string> name = boardText(value);
       if (!name) throw fault("the board name holds a character that code page 437 cannot hold");

@@ -17,6 +17,8 @@ struct SiteSettings {
   // Stored entries at which a list is left as it is, too large to process.
   int entryLimit = 500;
   bool addDescriptions = false;  // /A takes an added archive's own description
+  // Continuation lines carry "|" in column 32, for board programs that need it.
+  bool continuationMarker = false;
 };
 
 struct Settings {

@@ -52,8 +52,9 @@ TEST(ListMaintainer, ReadsTheListFormatAndRewritesItSorted) {
             listHeader(board.setup, "Harbour Light", "General", true, 4, 1, 700 + 12 + 1200) +
                 fileLines({entry("!README.TXT", "700", "01-01-95", "Read me"),
                            entry("4DOS.ZIP", "12,345", "02-02-95", "Four"),
+                           "lowercase.txt     12  05-31-94 an entry too; its file is gone",
                            entry("ZIP.ZIP", "1200", "05-31-94", "Zipper"), pad33 + "Second line", pad33 + "|| x",
-                           pad33 + "|", "lowercase.txt     12  05-31-94 an entry too; its file is gone"}));
+                           pad33 + "|"}));
   EXPECT_EQ(board.read("ORDELINE.TXT"),
             reportHeader(board.setup, "FORUMS.DAT") +
                 generalSection({"lowercase.tx marked as \xAEOFFLINE\xAF", "File was sorted"}));

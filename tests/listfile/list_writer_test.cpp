@@ -146,5 +146,31 @@ TEST(ListWriter, EntryLinesSplitAtTheSeparator) {
   }
 }
 
+TEST(ListWriter, WithTheContinuationMarkerEveryPieceHasItInColumn32) {
+  std::string pad(31, ' ');
+  struct Case {
+    std::vector<std::string> pieces;  // the entry line, then its continuation texts
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"A.ZIP"}, {"A.ZIP"}},
+      {{"A.ZIP", "one", "two"}, {"A.ZIP", pad + "| one", pad + "| two"}},
+      {{"A.ZIP", "", "two", ""}, {"A.ZIP", pad + "|", pad + "| two", pad + "|"}},
+      // A piece of its own "|": the one marker reading takes away is ours.
+      {{"A.ZIP", "| art |", "|", "x\x01y  "}, {"A.ZIP", pad + "| | art |", pad + "| |", pad + "| x\x01y  "}},
+  };
+  for (const Case& c : cases) {
+    std::string entry = c.pieces[0];
+    for (std::size_t i = 1; i < c.pieces.size(); ++i) entry += continuationSeparator + c.pieces[i];
+    SCOPED_TRACE(c.lines.size());
+    std::vector<std::string> lines = entryLines(entry, true);
+    EXPECT_EQ(lines, c.lines);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (!c.pieces[i].empty()) {
+        EXPECT_EQ(lines[i].substr(33), c.pieces[i]);  // column 34 on
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ordeline

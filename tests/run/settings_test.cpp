@@ -224,6 +224,7 @@ TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
   EXPECT_EQ(s.site.reportDir, "");
   EXPECT_EQ(s.site.entryLimit, 500);
   EXPECT_FALSE(s.site.addDescriptions);
+  EXPECT_FALSE(s.site.continuationMarker);
   EXPECT_TRUE(s.drives.empty());
   EXPECT_EQ(s.country.dateOrder, 1);
   EXPECT_EQ(s.country.dateSeparator, '.');
@@ -238,6 +239,35 @@ TEST(Settings, AddDescriptionsIsYesOrNoInAnyCaseAndOffByDefault) {
   }
   for (const char* value : {"no", "NO", "nO"}) {
     EXPECT_FALSE(parse(std::string("adddescriptions = ") + value + "\n", dir).site.addDescriptions) << value;
+  }
+}
+
+TEST(Settings, ContinuationMarkerIsYesOrNoInAnyCaseAndOffByDefault) {
+  TempDir dir;
+  EXPECT_FALSE(parse("AddDescriptions = yes\n", dir).site.continuationMarker);
+  for (const char* value : {"yes", "YES", "Yes", "  yEs\t"}) {
+    Settings s = parse(std::string("ContinuationMarker =") + value + "\r\n", dir);
+    EXPECT_TRUE(s.site.continuationMarker) << value;
+    EXPECT_FALSE(s.site.addDescriptions) << value;
+  }
+  for (const char* value : {"no", "NO", "nO"}) {
+    EXPECT_FALSE(parse(std::string("continuationmarker = ") + value + "\n", dir).site.continuationMarker) << value;
+  }
+  struct Case {
+    std::string text;
+    std::string message;
+  } faults[] = {
+      {"ContinuationMarker = on\n", "ORDELINE.CFG:1: ContinuationMarker must be yes or no, not 'on'"},
+      {"; x\nCONTINUATIONMARKER =\n", "ORDELINE.CFG:2: ContinuationMarker must be yes or no, not ''"},
+      {"ContinuationMarker = yes\ncontinuationMarker = no\n", "ORDELINE.CFG:2: 'continuationMarker' is set twice"},
+      {"ContinuationMarkers = yes\n",
+       "ORDELINE.CFG:1: unknown key 'ContinuationMarkers' (did you mean 'ContinuationMarker'?)"},
+      {"ContinuatonMarker = yes\n",
+       "ORDELINE.CFG:1: unknown key 'ContinuatonMarker' (did you mean 'ContinuationMarker'?)"},
+  };
+  for (const Case& c : faults) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(faultOf(c.text, dir), c.message);
   }
 }
 

@@ -44,6 +44,23 @@ inline std::string generalSection(const std::vector<std::string>& notes) {
   return fileLines(lines);
 }
 
+// A rewritten list's lines after its 12-line header.
+inline std::vector<std::string> listBody(const std::string& list) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(list.substr(start, end - start));
+  }
+  return std::vector<std::string>(lines.begin() + 12, lines.end());
+}
+
+// The list with its date line (the fifth) taken out: what must not change
+// between two runs over an unchanged board.
+inline std::string withoutDateLine(const std::string& list) {
+  std::size_t start = 0;
+  for (int line = 0; line < 4; ++line) start = list.find("\r\n", start) + 2;
+  return list.substr(0, start) + list.substr(list.find("\r\n", start));
+}
+
 // The general forum's report after one run: its header and section.
 inline std::string generalReport(const Board& board, const std::vector<std::string>& notes) {
   return reportHeader(board.setup, "FORUMS.DAT") + generalSection(notes);

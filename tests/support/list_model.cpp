@@ -211,6 +211,8 @@ void compareWithDirectory(ModelArea& area, const ModelDirectory& directory, Mode
     if (std::optional<std::string> key = dosKey(entry.line.substr(0, entry.line.find(' ')))) listed.insert(*key);
   }
   for (const auto& [name, file] : files) {
+    // A name that cannot begin an entry line is never matched nor added.
+    if (!startsEntry(static_cast<unsigned char>(name[0]))) continue;
     std::string key = *dosKey(trimmedRight(name));
     if (listed.count(key) != 0 || !switches.addFromDirectory || name.find(".LST") != std::string::npos) continue;
     if (area.entryCount >= switches.entryLimit - 1) continue;
@@ -281,8 +283,14 @@ ModelArea modelMaintain(std::string_view oldBytes, const ModelDirectory& directo
   }
   area.byteTotal = total;
   compareWithDirectory(area, directory, switches);
-  std::vector<std::pair<std::string, ModelEntry>> keyed;
-  for (ModelEntry& entry : area.written) keyed.emplace_back(storedText(entry), std::move(entry));
+  // DOS order: the file name with ASCII case aside, then the rest, then all bytes.
+  std::vector<std::pair<std::pair<std::string, std::string>, ModelEntry>> keyed;
+  for (ModelEntry& entry : area.written) {
+    std::string text = storedText(entry);
+    std::size_t nameEnd = std::min(text.find(' '), text.find('\0'));
+    std::string folded = upperAscii(text.substr(0, nameEnd)) + (nameEnd < text.size() ? text.substr(nameEnd) : "");
+    keyed.emplace_back(std::make_pair(std::move(folded), std::move(text)), std::move(entry));
+  }
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   area.written.clear();
   for (auto& [key, entry] : keyed) area.written.push_back(std::move(entry));
