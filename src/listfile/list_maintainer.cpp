@@ -112,10 +112,10 @@ void endArea(RunContext& context, AreaState& state, const std::string& note) {
 
 void finishArea(RunContext& context, AreaState& state, bool written) {
   if (written && state.droppedLineCount > 0) {
-    std::string count = std::to_string(state.droppedLineCount);
     trap(state, [&] {
-      writeNote(context.report, state.droppedLineCount == 1 ? "1 line that is not an entry was dropped"
-                                                            : count + " lines that are not entries were dropped");
+      int count = state.droppedLineCount;
+      writeNote(context.report, count == 1 ? std::string("1 line that is not an entry was dropped")
+                                           : std::to_string(count) + " lines that are not entries were dropped");
     });
   }
   endArea(context, state, written ? "File was sorted" : "Can't write " + state.area.listPath);
