@@ -61,6 +61,9 @@ struct AreaState {
   std::int64_t byteTotal = 0;  // summed in 64 bits: areas pass 2 GiB
   bool headerPassed = false;
   bool lastEntryDropped = false;
+  // Lines after the first entry line that are neither entries nor
+  // continuation lines (a sysop's comments): reading leaves them out.
+  int droppedLineCount = 0;
   bool failureFlag = false;
   // With /D, the area's directory could not be opened: its missing entries
   // are marked rather than deleted, and the first of them says why.

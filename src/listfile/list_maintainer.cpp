@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,12 +21,20 @@ namespace ordeline {
 
 namespace {
 
-// Leading blanks are accepted; a first "|" marker counts as a blank.
-// `line` is not all blanks.
-std::string_view continuationText(std::string_view line) {
-  std::string_view text = trimLeftView(line);
-  if (!text.empty() && text.front() == '|') text = trimLeftView(text.substr(1));
-  return text;
+// The text of a continuation line, or nothing for a line that is none. Ours
+// lead with blanks, a first "|" marker after them counting as a blank; other
+// boards' lists lead with a tab, or with "|" or "+" in column 1 followed by a
+// blank or the end ("|=====|" is art, not a marker). `line` is not all blanks.
+std::optional<std::string_view> continuationText(std::string_view line) {
+  char lead = line[0];
+  if (lead == ' ') {
+    std::string_view text = trimLeftView(line);
+    if (text.front() == '|') text = trimLeftView(text.substr(1));
+    return text;
+  }
+  bool marker = (lead == '|' || lead == '+') && (line.size() == 1 || line[1] == ' ');
+  if (lead == '\t' || marker) return trimLeftView(line.substr(1));
+  return std::nullopt;
 }
 
 
@@ -49,12 +59,20 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
       state.headerPassed = true;
     }
     if (line.find_first_not_of(' ') == std::string::npos) continue;
-    unsigned char lead = static_cast<unsigned char>(line[0]);
-    if (lead != ' ' && !inEntryStartSet(lead)) continue;
+    std::optional<std::string_view> continuation;
+    if (!inEntryStartSet(static_cast<unsigned char>(line[0]))) {
+      continuation = continuationText(line);
+      if (!continuation) {
+        // Once an entry line was read (kept or dropped), the rewrite says
+        // how many such lines it leaves out.
+        if (state.entryCount > 0 || state.lastEntryDropped) ++state.droppedLineCount;
+        continue;
+      }
+    }
     try {
-      if (lead == ' ') {
+      if (continuation) {
         // Lines that belong to no stored entry are lost, as the header is.
-        if (state.entryCount > 0 && !state.lastEntryDropped) appendContinuation(state.entries, continuationText(line));
+        if (state.entryCount > 0 && !state.lastEntryDropped) appendContinuation(state.entries, *continuation);
         continue;
       }
       if (!verifyEntry(context, state, line)) {
@@ -93,6 +111,13 @@ void endArea(RunContext& context, AreaState& state, const std::string& note) {
 }
 
 void finishArea(RunContext& context, AreaState& state, bool written) {
+  if (written && state.droppedLineCount > 0) {
+    trap(state, [&] {
+      int count = state.droppedLineCount;
+      writeNote(context.report, count == 1 ? std::string("1 line that is not an entry was dropped")
+                                           : std::to_string(count) + " lines that are not entries were dropped");
+    });
+  }
   endArea(context, state, written ? "File was sorted" : "Can't write " + state.area.listPath);
 }
 

@@ -269,6 +269,15 @@ off_t appendOffset(const HostFile& file, const std::string& what) {
   return mark == tail + got ? file.size : start + (mark - tail);
 }
 
+// The bytes that may follow the Ctrl-Z that ends a file.
+bool isTrailing(char c) { return c == ctrlZ || c == '\0' || c == ' ' || c == '\r' || c == '\n'; }
+
+// The offset of the last byte of `bytes` that may not follow an ending Ctrl-Z, or -1.
+std::int64_t lastTextIn(const char* bytes, std::size_t size) {
+  while (size > 0 && isTrailing(bytes[size - 1])) --size;
+  return static_cast<std::int64_t>(size) - 1;
+}
+
 bool isLineStop(char c) { return c == '\r' || c == '\n' || c == '\0' || c == ctrlZ; }
 
 // The first CR, LF, NUL or Ctrl-Z in data[at, size), or size. Sixteen
@@ -361,6 +370,8 @@ TextFile::TextFile(TextFile&& other) noexcept
       buffer_(std::move(other.buffer_)),
       position_(std::exchange(other.position_, 0)),
       filled_(std::exchange(other.filled_, 0)),
+      bufferOffset_(std::exchange(other.bufferOffset_, 0)),
+      lastText_(std::exchange(other.lastText_, -2)),
       truncateAt_(std::exchange(other.truncateAt_, -1)),
       appendSize_(std::exchange(other.appendSize_, -1)),
       appendReadable_(other.appendReadable_),
@@ -385,6 +396,8 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     other.buffer_.clear();
     position_ = std::exchange(other.position_, 0);
     filled_ = std::exchange(other.filled_, 0);
+    bufferOffset_ = std::exchange(other.bufferOffset_, 0);
+    lastText_ = std::exchange(other.lastText_, -2);
     truncateAt_ = std::exchange(other.truncateAt_, -1);
     appendSize_ = std::exchange(other.appendSize_, -1);
     appendReadable_ = other.appendReadable_;
@@ -431,6 +444,7 @@ bool TextFile::fill() {
   } else if (filled_ == buffer_.size() && buffer_.size() < chunkSize) {
     buffer_.resize(chunkSize);
   }
+  bufferOffset_ += static_cast<std::int64_t>(filled_);
   position_ = 0;
   filled_ = 0;
   ssize_t got;
@@ -454,10 +468,40 @@ void requireReading(const TextFile& file, bool writing, std::string_view dosPath
 
 }  // namespace
 
+// Whether the Ctrl-Z at buffer_[at] has only trailing bytes after it. The
+// tail is looked at once, at the first Ctrl-Z, backwards from the end: mostly
+// a line end or two, so the text is not read twice.
+bool TextFile::endsFile(std::size_t at) {
+  if (lastText_ < -1) {
+    if (shadow_) {
+      lastText_ = lastTextIn(buffer_.data(), filled_);
+    } else {
+      struct stat status;
+      if (::fstat(fd_, &status) != 0) throw Failure("cannot read " + dosPath_ + ": " + reasonFor(errno));
+      char tail[firstChunkSize];
+      off_t end = status.st_size;
+      lastText_ = -1;
+      while (end > 0 && lastText_ < 0) {
+        off_t start = end - std::min<off_t>(end, sizeof tail);
+        ssize_t got;
+        do {
+          got = ::pread(fd_, tail, static_cast<std::size_t>(end - start), start);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) throw Failure("cannot read " + dosPath_ + ": " + reasonFor(errno));
+        // Short only where the file was cut meanwhile: what is left counts.
+        std::int64_t last = lastTextIn(tail, static_cast<std::size_t>(got));
+        if (last >= 0) lastText_ = start + last;
+        end = start;
+      }
+    }
+  }
+  return bufferOffset_ + static_cast<std::int64_t>(at) > lastText_;
+}
+
 bool atEnd(TextFile& file) {
   requireReading(file, file.writing_, file.dosPath_);
   if (file.ended_) return true;
-  if (!file.fill() || file.buffer_[file.position_] == ctrlZ) file.ended_ = true;
+  if (!file.fill() || (file.buffer_[file.position_] == ctrlZ && file.endsFile(file.position_))) file.ended_ = true;
   return file.ended_;
 }
 
@@ -484,8 +528,13 @@ void readLineInto(TextFile& file, std::string& line) {
       continue;
     }
     if (stop == ctrlZ) {
-      // Left in place: nothing after it is ever read.
-      file.ended_ = true;
+      if (file.endsFile(i)) {
+        // Left in place: nothing after it is ever read.
+        file.ended_ = true;
+        return;
+      }
+      ++file.position_;
+      if (line.empty()) continue;
       return;
     }
     ++file.position_;

@@ -2,7 +2,9 @@
 
 // Text files of the board: lines are read as DOS reads them (CR LF, a lone
 // CR or a lone LF ends a line, NUL dropped, Ctrl-Z ends the file) and
-// written ending in CR LF, with no Ctrl-Z. An open file keeps a pointer to
+// written ending in CR LF, with no Ctrl-Z. A Ctrl-Z with text after it
+// (more than Ctrl-Z, NUL, blank, CR and LF bytes) only ends its line, or is
+// dropped at the start of one: Unix tools append past a DOS file's mark. An open file keeps a pointer to
 // its DosPaths, which must outlive it.
 //
 // Every change that the program makes to the host's files goes through the
@@ -45,6 +47,7 @@ class TextFile {
   friend void commitReplacement(TextFile&);
   friend void discardReplacement(TextFile&) noexcept;
   bool fill();
+  bool endsFile(std::size_t at);
   void release() noexcept;
 
   int fd_ = -1;
@@ -61,6 +64,10 @@ class TextFile {
   std::string buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;  // bytes of buffer_ read from the file (reading)
+  std::int64_t bufferOffset_ = 0;  // where buffer_ stands in the file (reading)
+  // The offset of the file's last byte that a Ctrl-Z before it does not end
+  // the file at, -1 for none; looked for at the first Ctrl-Z read.
+  std::int64_t lastText_ = -2;
   // Appending at a Ctrl-Z cuts the file there, but only once something is
   // written: opening and closing again must leave the file as it was.
   std::int64_t truncateAt_ = -1;
@@ -85,7 +92,7 @@ TextFile openForAppending(DosPaths& paths, std::string_view dosPath);
 std::string readLine(TextFile& file);
 // readLine into `line`, whose room is used again: for loops over many lines.
 void readLineInto(TextFile& file, std::string& line);
-// True when no byte is left or the next byte is Ctrl-Z.
+// True when no byte is left or the next byte is a Ctrl-Z that ends the file.
 bool atEnd(TextFile& file);
 // The text and CR LF. Throws Failure when it cannot be written.
 void writeLine(TextFile& file, std::string_view text);

@@ -84,6 +84,30 @@ TEST(AreaList, PassTwoMaintainsEachAreaInFileOrderAfterPassOne) {
   EXPECT_FALSE(board.exists("AREAS/TWO.ARE"));  // empty: removed
 }
 
+// A Unix tool appended areas to a file that DOS saved with its Ctrl-Z; a
+// file of nothing but a Ctrl-Z and line ends is empty all the same.
+TEST(AreaList, AreasAfterACtrlZAreMaintainedAndATrailingOneEndsTheFile) {
+  Board board;
+  board.forums({forumRecord("First", "AREAS\\ONE.ARE", "", ""), forumRecord("Second", "AREAS\\TWO.ARE", "", "")});
+  for (const char* dir : {"FILES/Z", "FILES/A", "FILES/M"}) board.file(std::string(dir) + "/F.ZIP", "x");
+  board.file("LISTS/Z.LST", fileLines({entry("F.ZIP", "1", "03-29-95", "zed")}));
+  board.file("LISTS/A.LST", fileLines({entry("F.ZIP", "1", "01-01-95", "ay")}));
+  board.file("LISTS/M.LST", fileLines({entry("F.ZIP", "1", "03-28-95", "em")}));
+  board.file("AREAS/ONE.ARE",
+             "LISTS\\Z.LST,Zeds,FILES\\Z\r\n\x1a" "LISTS\\A.LST,Ays,FILES\\A\n\x1a\x1a" "LISTS\\M.LST,Ems,FILES\\M\n\x1a");
+  board.file("AREAS/TWO.ARE", std::string("\x1a\r\n\0  \r\n\x1a", 9));
+  ASSERT_EQ(board.run({"/Q"}).status, 0);
+  auto section = [](const std::string& list, const std::string& dir) {
+    return fileLines({"", areaLine(list, dir), note("File was sorted")});
+  };
+  EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT") +
+                                            section("LISTS\\Z.LST", "FILES\\Z\\") +
+                                            section("LISTS\\A.LST", "FILES\\A\\") +
+                                            section("LISTS\\M.LST", "FILES\\M\\"));
+  EXPECT_TRUE(board.exists("AREAS/ONE.ARE"));
+  EXPECT_FALSE(board.exists("AREAS/TWO.ARE"));  // empty: removed
+}
+
 TEST(AreaList, MissingAndReadOnlyAreaLists) {
   Board board;
   board.forums({forumRecord("Missing", "AREAS\\NONE.ARE", "", ""), forumRecord("Locked", "AREAS\\LOCKED.ARE", "", ""),

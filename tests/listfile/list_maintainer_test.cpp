@@ -52,12 +52,13 @@ TEST(ListMaintainer, ReadsTheListFormatAndRewritesItSorted) {
             listHeader(board.setup, "Harbour Light", "General", true, 4, 1, 700 + 12 + 1200) +
                 fileLines({entry("!README.TXT", "700", "01-01-95", "Read me"),
                            entry("4DOS.ZIP", "12,345", "02-02-95", "Four"),
-                           "lowercase.txt     12  05-31-94 an entry too; its file is gone",
+                           "lowercase.txt     12  05-31-94 an entry too; its file is gone", pad33 + "Tabbed line",
                            entry("ZIP.ZIP", "1200", "05-31-94", "Zipper"), pad33 + "Second line", pad33 + "|| x",
                            pad33 + "|"}));
   EXPECT_EQ(board.read("ORDELINE.TXT"),
             reportHeader(board.setup, "FORUMS.DAT") +
-                generalSection({"lowercase.tx marked as \xAEOFFLINE\xAF", "File was sorted"}));
+                generalSection({"lowercase.tx marked as \xAEOFFLINE\xAF", "1 line that is not an entry was dropped",
+                                "File was sorted"}));
   // A name that runs past column 12 is not cut by the marker: the entry
   // still names its file.
 #pragma GCC diagnostic push

@@ -62,6 +62,14 @@ std::string nul(std::string_view text) {
   return out;
 }
 
+Lines linesOf(DosPaths& paths, const char* dosPath) {
+  TextFile file = openForReading(paths, dosPath);
+  Lines lines;
+  while (!atEnd(file)) lines.push_back(readLine(file));
+  closeFile(file);
+  return lines;
+}
+
 TEST_F(TextFileTest, ReadsLinesAsDosDoesWithLoneLfEndingALine) {
   struct Case {
     const char* name;
@@ -71,9 +79,6 @@ TEST_F(TextFileTest, ReadsLinesAsDosDoesWithLoneLfEndingALine) {
   const Case cases[] = {
       {"CR LF", "A\r\nB\r\n", {"A", "B"}},
       {"last line without end", "A\r\nB", {"A", "B"}},
-      {"Ctrl-Z ends the file", "A\r\n\x1a" "B\r\n", {"A"}},
-      {"Ctrl-Z inside a line", "AB\x1a" "CD\r\nE\r\n", {"AB"}},
-      {"Ctrl-Z first", "\x1a" "A\r\n", {}},
       {"lone LF ends a line", "A\nB\r\n", {"A", "B"}},
       {"LF CR is two line ends", "A\n\rB", {"A", "", "B"}},
       {"lone CR ends a line", "A\rB\r\n", {"A", "B"}},
@@ -102,7 +107,8 @@ TEST_F(TextFileTest, LineEndsAndMarksAcrossReadBoundaries) {
     std::string x(block - 1, 'x');
     EXPECT_EQ(readAll(x + "\r\nB"), (Lines{x, "B"}));
     EXPECT_EQ(readAll(x + "\n\rB"), (Lines{x, "", "B"}));
-    EXPECT_EQ(readAll(x + "\r\x1a" "B"), (Lines{x}));
+    EXPECT_EQ(readAll(x + "\r\x1a" "B"), (Lines{x, "B"}));
+    EXPECT_EQ(readAll(x + "\r\x1a" "\r\n"), (Lines{x}));
     EXPECT_EQ(readAll(x + std::string(1, '\0') + "B\r\n"), (Lines{x + "B"}));
     EXPECT_EQ(readAll(x + "\x1a"), (Lines{x}));
   }
@@ -117,6 +123,43 @@ TEST_F(TextFileTest, LineEndsAndMarksAcrossReadBoundaries) {
     bytes += line + ends[i % 3];
   }
   EXPECT_EQ(readAll(bytes), expected);
+}
+
+// Unix tools append to a list that DOS saved with a Ctrl-Z at its end.
+TEST_F(TextFileTest, CtrlZEndsTheFileOnlyWhereNoTextFollowsIt) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
+  const std::string blanks(10000, ' ');
+  const Case cases[] = {
+      {"at the start of a line: removed", "A\r\n\x1a" "B\r\n", {"A", "B"}},
+      {"first byte", "\x1a" "A\r\n", {"A"}},
+      {"a run of them at a line start", "A\r\n\x1a\x1a\x1a" "B", {"A", "B"}},
+      {"mid-line: ends the line", "AB\x1a" "CD\r\nE\r\n", {"AB", "CD", "E"}},
+      {"mid-line before a line end", "AB\x1a\r\nCD", {"AB", "", "CD"}},
+      {"the last one ends the file", "A\x1a" "B\r\n\x1a" "C\r\n\x1a", {"A", "B", "C"}},
+      {"at the end", "A\r\nB\r\n\x1a", {"A", "B"}},
+      {"a trailing run", "A\r\nB\r\n\x1a\x1a\x1a", {"A", "B"}},
+      {"mid-line at the end", "A\x1a", {"A"}},
+      {"then NUL, blank, CR and LF only", nul("A\r\n\x1a" "0 \r\n0\r\r\n\n \x1a" "0"), {"A"}},
+      {"mid-line, then blanks only", "AB\x1a    \r\n", {"AB"}},
+      {"then line ends, then text", "A\r\n\x1a\r\n\x1a" "B", {"A", "", "B"}},
+      {"a tab after it is text", "A\x1a\t", {"A", "\t"}},
+      {"text before a long trailing tail", "A\x1a" "B\r\n" + blanks + "\x1a" + blanks, {"A", "B", blanks}},
+      {"text after a long run of trailing bytes", "A\x1a" + blanks + "B", {"A", blanks + "B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readAll(c.bytes), c.lines);
+  }
+  // A dry run reads what it wrote by the same rule.
+  paths.writeNothing();
+  TextFile written = openForWriting(paths, "C:\\DRY.TXT");
+  for (const char* line : {"A", "\x1a" "B", "C\x1a" "D", "\x1a"}) writeLine(written, line);
+  closeFile(written);
+  EXPECT_EQ(linesOf(paths, "C:\\DRY.TXT"), (Lines{"A", "B", "C", "D"}));
 }
 
 TEST_F(TextFileTest, AtEndLooksAheadWithoutConsuming) {
@@ -508,14 +551,6 @@ std::string folderFacts(const fs::path& folder) {
   std::string all;
   for (const std::string& fact : facts) all += fact + "\n";
   return all;
-}
-
-Lines linesOf(DosPaths& paths, const char* dosPath) {
-  TextFile file = openForReading(paths, dosPath);
-  Lines lines;
-  while (!atEnd(file)) lines.push_back(readLine(file));
-  closeFile(file);
-  return lines;
 }
 
 TEST_F(TextFileTest, DryRunChangesNothingAndReadsBackWhatItWrote) {

@@ -42,11 +42,19 @@ std::string columns(std::string_view line, std::size_t from, std::size_t count =
   return from > line.size() ? std::string() : std::string(line.substr(from, count));
 }
 
-// "|" first (after blanks) stands for a blank; blanks in front go.
-std::string continuationText(std::string_view line) {
-  std::size_t first = line.find_first_not_of(' ');
-  std::string_view rest = line.substr(first);
-  if (rest.front() == '|') rest.remove_prefix(1);
+// The text of a continuation line; nothing for a line that is none. After
+// blanks, "|" first stands for a blank; blanks in front go. A tab, or "|" or
+// "+" in column 1 before a blank or the end, goes with the blanks after it.
+std::optional<std::string> continuationText(std::string_view line) {
+  std::string_view rest;
+  if (line[0] == ' ') {
+    rest = line.substr(line.find_first_not_of(' '));
+    if (rest.front() == '|') rest.remove_prefix(1);
+  } else if (line[0] == '\t' || ((line[0] == '|' || line[0] == '+') && (line.size() == 1 || line[1] == ' '))) {
+    rest = line.substr(1);
+  } else {
+    return std::nullopt;
+  }
   std::size_t text = rest.find_first_not_of(' ');
   return text == std::string_view::npos ? std::string() : std::string(rest.substr(text));
 }
@@ -228,23 +236,26 @@ void compareWithDirectory(ModelArea& area, const ModelDirectory& directory, Mode
 }  // namespace
 
 std::vector<std::string> modelLines(std::string_view bytes) {
-  std::size_t stop = bytes.find('\x1A');
-  if (stop != std::string_view::npos) bytes = bytes.substr(0, stop);
+  // A Ctrl-Z past the last byte that is none of these ends the file.
+  std::size_t lastText = bytes.find_last_not_of(std::string_view("\x1A\0 \r\n", 5));
   std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", at);
-    std::string_view text = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    std::string line;
-    line.reserve(text.size());
-    for (char c : text) {
-      if (c != '\0') line += c;
+  std::string line;
+  bool begun = false;  // a byte of the line was read, a NUL too
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    char c = bytes[at];
+    if (c == '\x1A' && (lastText == std::string_view::npos || at > lastText)) break;
+    if (c == '\x1A' && line.empty()) continue;
+    if (c == '\x1A' || c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      begun = false;
+      if (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+      continue;
     }
-    lines.push_back(std::move(line));
-    if (end == std::string_view::npos) break;
-    at = end + 1;
-    if (bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+    begun = true;
+    if (c != '\0') line += c;
   }
+  if (begun) lines.push_back(std::move(line));
   return lines;
 }
 
@@ -261,15 +272,15 @@ ModelArea modelMaintain(std::string_view oldBytes, const ModelDirectory& directo
     }
     if (onlyBlanks(line)) continue;
     unsigned char lead = static_cast<unsigned char>(line[0]);
-    if (lead == ' ') {
+    if (!startsEntry(lead)) {
       // Belongs to the entry before it; before the first entry it is lost.
-      if (!area.read.empty()) {
-        area.read.back().continuations.push_back(continuationText(line));
-        area.written.back().continuations.push_back(continuationText(line));
+      std::optional<std::string> piece = continuationText(line);
+      if (piece && !area.read.empty()) {
+        area.read.back().continuations.push_back(*piece);
+        area.written.back().continuations.push_back(*piece);
       }
       continue;
     }
-    if (!startsEntry(lead)) continue;
     area.read.push_back({line, {}});
     area.written.push_back({verified(line, directory, index, switches, area.offlineCount), {}});
     ++area.entryCount;

@@ -49,7 +49,7 @@ struct ModelArea {
 };
 
 // Lines as DOS reads them: CR LF, a lone CR or a lone LF ends a line, NUL
-// is dropped, Ctrl-Z ends the file.
+// is dropped, Ctrl-Z ends the file; one with text after it ends its line.
 std::vector<std::string> modelLines(std::string_view bytes);
 
 // One maintenance of a list file holding `oldBytes` (without /D).

@@ -246,11 +246,15 @@ std::string continuationLine(Dice& dice) {
   return line;
 }
 
+// A line among the entries that is neither ours: mostly dropped, but a
+// lower-case name is an entry, and a tab or "| " in column 1 makes a
+// continuation line, as in other boards' lists.
 std::string droppedLine(Dice& dice) {
   static const std::vector<std::string> lines = {
       "", "    ", "lowercase.txt     12  05-31-94 dropped", "\tTabbed line", std::string(40, '\xC4'),
       "*** note from the sysop ***", "| a bar in column one", "....", "{braced}", "\x7F" "delete", "+plus",
-      "=equals", "/slash", "?what", "\"quoted\"", "\xDB\xDB block"};
+      "=equals", "/slash", "?what", "\"quoted\"", "\xDB\xDB block", "|=====|", "+ a plus in column one",
+      "; a sysop's comment"};
   return dice.pick(lines);
 }
 
