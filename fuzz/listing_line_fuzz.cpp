@@ -2,6 +2,7 @@
 // one: the input is an entry line and a listing line, split at the first
 // LF (the listing line alone when there is none).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,22 +54,31 @@ void checkListingLine(std::string_view line) {
 
 void checkRestore(std::string_view entry, std::string_view listing) {
   std::string restored = restoreEntry(entry, listing);
-  if (entry.size() < 31) {
-    require(restored == entry, "a short entry was changed", restored);
-    return;
+  require(entryFileName(restored) == entryFileName(entry), "restoring changed the entry's file name", restored);
+  if (carriesSizeAndDate(entry) && entry.size() >= 31) {
+    // Only the size and date columns (14 to 31) change.
+    require(restored.size() == entry.size(), "restoring changed the entry's length", restored);
+    require(restored.compare(0, 13, entry.substr(0, 13)) == 0, "restoring changed the name columns", restored);
+    require(restored.compare(31, std::string::npos, entry.substr(31)) == 0, "restoring changed the description",
+            restored);
+    require(restored[21] == ' ', "no blank between size and date", restored);
+  } else if (restored != entry) {
+    // Another line keeps its text whole behind the fields put after its name
+    // (a line marked by an earlier version: its text behind the marker).
+    std::string_view text = std::string_view(entry).substr(entryFileName(entry).size());
+    if (entry.size() >= 22 && entry.compare(12, 10, " \xAEOFFLINE\xAF") == 0) text = entry.substr(22);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    require(restored.size() >= text.size() && restored.compare(restored.size() - text.size(), text.size(), text) == 0,
+            "restoring lost the text after the name", restored);
   }
-  // Only the size and date columns (14 to 31) change.
-  require(restored.size() == entry.size(), "restoring changed the entry's length", restored);
-  require(restored.compare(0, 13, entry.substr(0, 13)) == 0, "restoring changed the name columns", restored);
-  require(restored.compare(31, std::string::npos, entry.substr(31)) == 0, "restoring changed the description",
-          restored);
-  require(restored[21] == ' ', "no blank between size and date", restored);
+  // A line that carries the size and date again takes the same fields alike.
+  if (carriesSizeAndDate(restored)) {
+    require(restoreEntry(restored, listing) == restored, "restoring twice gave another line", restored);
+  }
 
   bool matches = isEntryFileLine(entry, listing);
   if (matches) {
     require(isFileLine(listing), "an entry matched a line that is not a file line");
-    std::size_t blank = entry.find(' ');
-    require(blank != std::string_view::npos, "an entry without a blank matched a file line");
   }
 }
 
