@@ -248,17 +248,17 @@ bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed
 }  // namespace
 
 void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* prefetch) {
-  const std::size_t cap = static_cast<std::size_t>(state.entryCount) + 50;
   ListingRequest request = allFilesCommand(state.area.directory);
   Listing listing;
   trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request, prefetch); });
   ListedKeys listed(state);
   const std::string listSize = state.listStamp ? std::to_string(state.listStamp->size) : std::string();
-  std::size_t taken = 0;
   std::string line, name, size;
   std::vector<UnlistableFile> unlistable;
-  for (std::size_t i = 0, count = lineCount(listing); i < count && taken < cap; ++i) {
-    if (compareListedFile(context, state, listed, listing, i, line, name, size, listSize, unlistable)) ++taken;
+  // Every file of the directory: each night's report names all the files
+  // that no entry lists.
+  for (std::size_t i = 0, count = lineCount(listing); i < count; ++i) {
+    compareListedFile(context, state, listed, listing, i, line, name, size, listSize, unlistable);
   }
   noteUnlistable(context, state, unlistable);
 }

@@ -110,7 +110,8 @@ void endArea(RunContext& context, AreaState& state, const std::string& note) {
   trap(state, [&] { closeAreaSection(context.report); });
 }
 
-void finishArea(RunContext& context, AreaState& state, bool written) {
+void finishArea(RunContext& context, AreaState& state, ListRewrite rewrite) {
+  bool written = rewrite == ListRewrite::written;
   if (written && state.droppedLineCount > 0) {
     trap(state, [&] {
       int count = state.droppedLineCount;
@@ -118,7 +119,11 @@ void finishArea(RunContext& context, AreaState& state, bool written) {
                                            : std::to_string(count) + " lines that are not entries were dropped");
     });
   }
-  endArea(context, state, written ? "File was sorted" : "Can't write " + state.area.listPath);
+  std::string note = written ? "File was sorted" : "Can't write " + state.area.listPath;
+  // A list the board changed meanwhile is no fault of the disk: the next
+  // run takes it in.
+  if (rewrite == ListRewrite::changed) note = state.area.listPath + " changed during the run: left for the next run";
+  endArea(context, state, note);
 }
 
 }  // namespace
@@ -181,8 +186,8 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
                                                      context.clock());
   sortEntries(state);
   trap(state, [&] { beginArea(context.newFiles, state.area.title); });
-  bool written = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker);
-  finishArea(context, state, written);
+  ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker);
+  finishArea(context, state, rewrite);
 }
 
 }  // namespace ordeline

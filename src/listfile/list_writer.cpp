@@ -159,8 +159,8 @@ std::vector<std::string> entryLines(std::string_view entry, bool continuationMar
   return lines;
 }
 
-bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
-                   NewFilesList& newFiles, bool continuationMarker) {
+ListRewrite writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
+                          NewFilesList& newFiles, bool continuationMarker) {
   const std::string& listPath = state.area.listPath;
   TextFile file;
   bool written = trap(state, [&] { file = openReplacement(paths, listPath); });
@@ -190,10 +190,15 @@ bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::str
     });
   }
   trap(state, [&] { endAreaLines(newFiles); });
-  if (written && state.listStamp && fileStamp(file.hostPath()) != state.listStamp) written = false;
-  if (written) written = trap(state, [&] { commitReplacement(file); });
-  if (!written) discardReplacement(file);
-  return written;
+  bool changed = written && state.listStamp && fileStamp(file.hostPath()) != state.listStamp;
+  if (written && !changed) {
+    written = trap(state, [&] { changed = commitReplacement(file, state.listStamp) == Replacement::fileChanged; });
+  }
+  if (changed || !written) {
+    discardReplacement(file);
+    return changed ? ListRewrite::changed : ListRewrite::failed;
+  }
+  return ListRewrite::written;
 }
 
 }  // namespace ordeline

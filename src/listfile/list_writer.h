@@ -44,12 +44,18 @@ void sortEntries(AreaState& state);
 // (an empty text: 31 blanks and "|").
 std::vector<std::string> entryLines(std::string_view entry, bool continuationMarker = false);
 
+// How a list's rewrite ended. Unless written, the old list file stays whole.
+enum class ListRewrite {
+  written,
+  changed,  // someone else changed the list since it was read (state.listStamp)
+  failed,   // the new list could not be written
+};
+
 // Writes the header and every entry (as entryLines makes them) to a hidden
 // temporary file beside the list file, handing the lines of new entries to
-// the new-files list, and renames it over the list file. Returns false when the list could not be
-// written, or has changed since it was read (state.listStamp); the old list
-// file then stays whole.
-bool writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
-                   NewFilesList& newFiles, bool continuationMarker);
+// the new-files list, and renames it over the list file. The list's stamp
+// is looked at before the flush and again just before the rename.
+ListRewrite writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
+                          NewFilesList& newFiles, bool continuationMarker);
 
 }  // namespace ordeline

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view listingName = "_1.2";
-constexpr std::size_t longestRequest = 124;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -128,10 +127,6 @@ std::optional<fs::path> listedDirectory(DosPaths& paths, const ListingRequest& r
 }  // namespace
 
 Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request, ListingPrefetch* prefetch) {
-  if (request.text.size() > longestRequest) {
-    throw Failure("cannot list " + request.directory + ": the command is longer than 124 bytes");
-  }
-
   Listing listing;
   listing.dateOrder = dateOrder;
   std::optional<fs::path> hostDir;
@@ -177,9 +172,6 @@ Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request
 }
 
 std::optional<std::string> oneFileLine(DosPaths& paths, int dateOrder, const ListingRequest& request) {
-  if (request.text.size() > longestRequest) {
-    throw Failure("cannot list " + request.directory + ": the command is longer than 124 bytes");
-  }
   std::optional<ListedFile> file = namedFile(paths, request);
   if (!file) return std::nullopt;
   std::string line;

@@ -18,9 +18,10 @@
 namespace ordeline {
 
 // A listing request: the DIR command it stands for, and what it asks for.
-// The redirection stays in the text: DOS counts it against the 124 bytes.
+// The listing is made in memory, with no command line: a request of any
+// length is served, and its text only shows what it stands for.
 struct ListingRequest {
-  std::string text;       // "DIR " + directory + ... + " > _1.2", at most 124 bytes to run
+  std::string text;       // "DIR " + directory + ... + " > _1.2"
   std::string directory;  // the area's directory, ending in a backslash
   std::string fileName;   // the one file asked for; empty for all files
   bool allFiles = false;
@@ -60,17 +61,15 @@ bool fileLineFields(const Listing& listing, std::size_t i, std::string& line, st
 // Every line: for small listings and tests.
 std::vector<std::string> listingLines(const Listing& listing);
 
-// The listing that a request stands for. Throws Failure for a request of
-// more than 124 bytes: it gives no listing. `dateOrder` orders the date
-// fields of file lines. An all-files listing takes the facts that
+// The listing that a request stands for, whatever the length of its
+// directory. `dateOrder` orders the date fields of file lines. An all-files listing takes the facts that
 // `prefetch` gathered for its directory, when they are still true to what
 // the program has done.
 Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request,
                    ListingPrefetch* prefetch = nullptr);
 
 // The file line of a one-file request's listing, the one line of it that
-// names a file, without the rest: nothing when it lists no file. Throws
-// Failure as runCommand does.
+// names a file, without the rest: nothing when it lists no file.
 std::optional<std::string> oneFileLine(DosPaths& paths, int dateOrder, const ListingRequest& request);
 
 // The "... bytes free" line that ends a listing of files; nothing for a

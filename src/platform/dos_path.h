@@ -13,8 +13,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/replacement_hook.h"
 #include "platform/shadow_files.h"
 
 namespace ordeline {
@@ -139,6 +141,11 @@ class DosPaths {
   bool writesNothing() const { return shadow_ != nullptr; }
   ShadowFiles& shadow() { return *shadow_; }
 
+  // What runs before each replacement's last check and rename (see
+  // BeforeReplacing); none unless a test sets it.
+  void setBeforeReplacing(BeforeReplacing hook) { beforeReplacing_ = std::move(hook); }
+  const BeforeReplacing& beforeReplacing() const { return beforeReplacing_; }
+
  private:
   struct DirectoryNames {
     int error = 0;                                  // errno of reading it, 0 when read
@@ -217,6 +224,7 @@ class DosPaths {
   bool readsEveryFile_ = false;
   std::shared_ptr<ShadowFiles> shadow_;
   std::multiset<std::filesystem::path> open_;
+  BeforeReplacing beforeReplacing_;
 };
 
 // A DOS name with its trailing points and blanks dropped, or nullopt when it

@@ -765,20 +765,35 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   return file;
 }
 
-void commitReplacement(TextFile& file) {
+namespace {
+
+// The last look at a replaced file before the rename: the board may have
+// written it while the new text was flushed.
+bool changedSince(TextFile& file, DosPaths& paths, const std::optional<FileStamp>& unchangedFrom) {
+  if (paths.beforeReplacing()) paths.beforeReplacing()(file.hostPath());
+  return unchangedFrom && fileStamp(file.hostPath()) != unchangedFrom;
+}
+
+}  // namespace
+
+Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& unchangedFrom) {
   if (!file.isOpen()) throw Failure(notOpen("cannot write"));
   if (file.temporary_.empty()) {
     closeFile(file);
-    return;
+    return Replacement::made;
   }
   if (file.shadow_) {
+    if (changedSince(file, *file.paths_, unchangedFrom)) {
+      discardReplacement(file);
+      return Replacement::fileChanged;
+    }
     file.paths_->shadow().create(file.hostPath_).bytes = std::move(file.buffer_);
     DosPaths* paths = std::exchange(file.paths_, nullptr);
     paths->noteClosed(file.hostPath_);
     file.shadow_ = false;
     file.temporary_.clear();
     file.buffer_.clear();
-    return;
+    return Replacement::made;
   }
   std::string what = "cannot write " + file.dosPath_ + ": ";
   try {
@@ -801,6 +816,12 @@ void commitReplacement(TextFile& file) {
     if (::fsync(file.fd_) != 0) throw Failure(what + reasonFor(errno));
     int fd = std::exchange(file.fd_, -1);
     if (::close(fd) != 0 && errno != EINTR) throw Failure(what + reasonFor(errno));
+    // A moment stays between this look and the rename: it is as short as
+    // the program can make it.
+    if (changedSince(file, *file.paths_, unchangedFrom)) {
+      discardReplacement(file);
+      return Replacement::fileChanged;
+    }
     if (::rename(file.temporary_.c_str(), file.target_.c_str()) != 0) throw Failure(what + reasonFor(errno));
   } catch (...) {
     discardReplacement(file);
@@ -818,6 +839,7 @@ void commitReplacement(TextFile& file) {
   paths->noteRemoved(file.temporary_);
   file.temporary_.clear();
   file.buffer_.clear();
+  return Replacement::made;
 }
 
 void discardReplacement(TextFile& file) noexcept {

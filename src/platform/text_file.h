@@ -20,8 +20,12 @@
 #include <string_view>
 
 #include "platform/dos_path.h"
+#include "platform/file_stamp.h"
 
 namespace ordeline {
+
+// How a replacement ended that was not refused (see commitReplacement).
+enum class Replacement { made, fileChanged };
 
 class TextFile {
  public:
@@ -44,7 +48,7 @@ class TextFile {
   friend void closeFile(TextFile&);
   friend void flushFile(TextFile&);
   friend TextFile openReplacement(DosPaths&, std::string_view);
-  friend void commitReplacement(TextFile&);
+  friend Replacement commitReplacement(TextFile&, const std::optional<FileStamp>&);
   friend void discardReplacement(TextFile&) noexcept;
   bool fill();
   bool endsFile(std::size_t at);
@@ -124,7 +128,11 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath);
 // a symbolic link's target), with the old file's permission bits, owner and
 // group. Throws Failure, having removed the temporary file, when any of it
 // fails; the old file is then untouched. closeFile on a replacement commits.
-void commitReplacement(TextFile& file);
+// With `unchangedFrom`, the file's stamp is looked at last, after the flush
+// and just before the rename: a file that no longer has that stamp was
+// changed by someone else, and is left as it is (fileChanged) with the
+// temporary file removed.
+Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& unchangedFrom = std::nullopt);
 // Removes the temporary file; the old file stays as it was. Does nothing to
 // a closed file.
 void discardReplacement(TextFile& file) noexcept;

@@ -140,6 +140,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   RunContext context{settings.site,  settings.country, line.options, line.forumFileName,
                      DosPaths(settings.drives, host.currentDir), host.clock, dryRun ? Console{} : host.console};
   if (dryRun) context.paths.writeNothing();
+  context.paths.setBeforeReplacing(host.beforeReplacing);
 
   if (!forumFileOpens(context)) {
     showLine(host.console, context.forumFileName + " does not exist");

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/country_settings.h"
+#include "platform/replacement_hook.h"
 
 namespace ordeline {
 
@@ -20,6 +21,7 @@ struct Host {
   Clock clock;
   Console console;
   std::ostream* errors = nullptr;
+  BeforeReplacing beforeReplacing{};  // tests only; main() sets none
 };
 
 // One whole run over the arguments after the program name. Returns the exit

@@ -102,15 +102,42 @@ TEST(DirectoryCompare, NamesThatLeaveTheDirectoryOrAreNot83NeverMatch) {
             generalReport(board, {"Can't Find X\\..\\A.ZIP. Skipped", "A.ZIP is not in listing", "File was sorted"}));
 }
 
-TEST(DirectoryCompare, TakesAtMostFiftyMoreFilesThanEntries) {
-  Board board;
-  generalForum(board, {});
-  for (int i = 0; i < 60; ++i) board.file("UPLOADS/GEN/F" + std::to_string(100 + i) + ".ZIP", "x");
-  ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
-  EXPECT_EQ(bodyLines(board).size(), 50u);
-  EXPECT_EQ(bodyLines(board).back().substr(0, 8), "F149.ZIP");
-  ASSERT_EQ(board.run({"/A", "/Q"}).status, 0);
-  EXPECT_EQ(bodyLines(board).size(), 60u);
+// Every file of the directory is compared in one run: each unlisted one is
+// reported, and /A adds them until the list is one short of EntryLimit.
+TEST(DirectoryCompare, EveryFileOfTheDirectoryIsComparedInOneRun) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> switches;
+    const char* settings;
+    std::size_t added;
+  };
+  const Case cases[] = {
+      {"reported", {"/Q"}, "", 0},
+      {"reported and added", {"/A", "/Q"}, "", 120},
+      {"added up to one short of the limit", {"/A", "/Q"}, "EntryLimit = 50\n", 49},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    generalForum(board, {});
+    board.file("ORDELINE.CFG", c.settings);
+    std::vector<std::string> names, notes;
+    for (int i = 0; i < 120; ++i) {
+      std::string name = "F";
+      name += std::to_string(100 + i);
+      name += ".ZIP";
+      board.file("UPLOADS/GEN/" + name, "x");
+      names.push_back(name);
+      notes.push_back(name + " is not in listing");
+      if (names.size() <= c.added) notes.push_back(name + " was added to listing");
+    }
+    notes.push_back("File was sorted");
+    ASSERT_EQ(board.run(c.switches).status, 0);
+    EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, notes));
+    std::vector<std::string> body = bodyLines(board);
+    ASSERT_EQ(body.size(), c.added);
+    for (std::size_t i = 0; i < body.size(); ++i) EXPECT_EQ(body[i].substr(0, 8), names[i]);
+  }
 }
 
 TEST(DirectoryCompare, MissingDirectoryGivesNoNotes) {

@@ -20,6 +20,7 @@
 #include "platform/failure.h"
 #include "platform/listing_prefetch.h"
 #include "platform/text_file.h"
+#include "support/board.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -391,25 +392,30 @@ TEST_F(DirectoryListerTest, OneFileLineIsTheFileLineOfTheListing) {
     ASSERT_LE(fileLines.size(), 1u);
     EXPECT_EQ(line, fileLines.empty() ? std::nullopt : std::optional<std::string>(fileLines.front()));
   }
-  DosPaths dos = paths();
-  EXPECT_THROW(oneFileLine(dos, 0, oneFileCommand("C:\\" + std::string(96, 'D') + "\\", "FILE.ZIP12 x")), Failure);
 }
 
-TEST_F(DirectoryListerTest, TooLongRequestGivesNoListing) {
+// A listing has no command line: a directory far past the 124 bytes of a
+// DOS command line is listed, whole and for one file.
+TEST_F(DirectoryListerTest, DirectoryOfAnyLengthIsListed) {
   const std::string stale = "FORUMS   DAT         2,730 03-31-95  10:20a\r\n";
   writeBytes(temp / "c/BBS/_1.2", stale);
-  std::string fits = "C:\\" + std::string(102, 'D') + "\\";  // 106 characters
-  std::string tooLong = "C:\\" + std::string(103, 'D') + "\\";
+  testing::DeepFolder deep = testing::deepFolder("c", "C:\\");
+  const std::string& directory = deep.dos;
+  ASSERT_GT(directory.size(), 130u);
+  file(deep.host + "/FILE.ZIP", 1024, 1995, 3, 15, 8, 0);
 
   DosPaths dos = paths();
-  ListingRequest longest = allFilesCommand(fits);
-  EXPECT_EQ(longest.text.size(), 124u);
-  EXPECT_EQ(listingLines(dos, 0, longest).back(), "File not found");
-  EXPECT_THROW(runCommand(dos, 0, allFilesCommand(tooLong)), Failure);
+  ListingRequest all = allFilesCommand(directory);
+  ASSERT_GT(all.text.size(), 124u);
+  std::vector<std::string> lines = listingLines(dos, 0, all);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[2], " Directory of " + directory.substr(0, directory.size() - 1));
+  EXPECT_EQ(lines[4], "FILE     ZIP         1,024 03-15-95   8:00a");
+  EXPECT_EQ(lines[5], "        1 file(s)          1,024 bytes");
 
-  std::string oneFile = "C:\\" + std::string(96, 'D') + "\\";  // 100 + a name of 10 with its blank
-  EXPECT_NO_THROW(runCommand(dos, 0, oneFileCommand(oneFile, "FILE.ZIP1 x")));
-  EXPECT_THROW(runCommand(dos, 0, oneFileCommand(oneFile, "FILE.ZIP12 x")), Failure);
+  ListingRequest one = oneFileCommand(directory, "FILE.ZIP  1024  03-15-95  A file");
+  EXPECT_EQ(oneFileLine(dos, 0, one), std::optional<std::string>(lines[4]));
+  EXPECT_EQ(oneFileLine(dos, 0, oneFileCommand(directory, "MISSING.ZIP x")), std::nullopt);
   // A listing file in the current directory is neither read nor touched.
   EXPECT_EQ(readBytes(temp / "c/BBS/_1.2"), stale);
 }

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/file_stamp.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -477,6 +479,37 @@ TEST_F(TextFileTest, FailedOrAbandonedReplacementLeavesTheOldFileWhole) {
   EXPECT_EQ(readBytes(temp / "LIST.LST"), old);
   EXPECT_EQ(hostNames(temp.path()), std::vector<std::string>{"LIST.LST"});
   deleteFile(paths, "LIST.LST");  // nothing holds it open
+}
+
+// The last look at the file comes after the flush, in the moment before the
+// rename: a change made then leaves the file as it was changed, in a real
+// run and in a dry run alike.
+TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
+  for (bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "real run");
+    for (bool change : {false, true}) {
+      SCOPED_TRACE(change ? "changed" : "unchanged");
+      DosPaths dos{{{'C', temp.path()}}, temp.path()};
+      if (dryRun) dos.writeNothing();
+      writeBytes(temp / "LIST.LST", "old\r\n");
+      std::optional<FileStamp> read = fileStamp(temp / "LIST.LST");
+      std::string flushed;
+      dos.setBeforeReplacing([&](const fs::path& hostPath) {
+        if (!dryRun) flushed = readBytes(temp / ".LIST.LST.ordeline");
+        if (change) std::ofstream(hostPath, std::ios::binary | std::ios::app) << "added\r\n";
+      });
+      TextFile file = openReplacement(dos, "LIST.LST");
+      writeLine(file, "new");
+      EXPECT_EQ(commitReplacement(file, read), change ? Replacement::fileChanged : Replacement::made);
+      EXPECT_FALSE(file.isOpen());
+      EXPECT_EQ(flushed, dryRun ? "" : "new\r\n");
+      EXPECT_EQ(readBytes(temp / "LIST.LST"), change ? "old\r\nadded\r\n" : dryRun ? "old\r\n" : "new\r\n");
+      EXPECT_EQ(writtenInDryRun(dos, "LIST.LST"),
+                dryRun && !change ? std::optional<std::string>("new\r\n") : std::nullopt);
+      EXPECT_EQ(hostNames(temp.path()), std::vector<std::string>{"LIST.LST"});
+      EXPECT_FALSE(dos.isOpen(temp / "LIST.LST"));
+    }
+  }
 }
 
 TEST_F(TextFileTest, ReplacementRefusesWhatWritingRefusesAndCreatesWhatIsMissing) {

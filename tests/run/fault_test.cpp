@@ -788,37 +788,71 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
   }
 }
 
-// The board adds an upload's entry to the list while the run holds the
-// list in memory (the board's DOS software works on the same files): the
-// list is then left as the board wrote it, and the next run takes it in.
-TEST(Faults, EntryAddedByTheBoardDuringTheRunIsNotLost) {
+// A board whose list the board's own software appends an upload's entry to
+// while a run holds the list in memory (its DOS software works on the same
+// files).
+struct UploadDuringTheRun {
+  UploadDuringTheRun() {
+    generalForum(board, {"A.ZIP", "NEW.ZIP"});
+    board.file("LISTS/GEN.LST", old);
+  }
+  void append() const {
+    std::ofstream out(board.path("LISTS/GEN.LST"), std::ios::binary | std::ios::app);
+    out << upload << "\r\n";
+  }
+  // The list is left as the board wrote it, and the next run takes it in.
+  void expectLeftForTheNextRun(const RunResult& result) {
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(board.read("LISTS/GEN.LST"), old + fileLines({upload}));
+    EXPECT_EQ(board.read("ORDELINE.TXT"),
+              generalReport(board, {"NEW.ZIP is not in listing",
+                                    "LISTS\\GEN.LST changed during the run: left for the next run"}));
+    EXPECT_EQ(namesIn(board.path("LISTS")), std::vector<std::string>{"GEN.LST"});
+
+    board.setup.beforeReplacing = nullptr;
+    ASSERT_EQ(board.run({"/Q"}).status, 0);
+    EXPECT_EQ(board.read("LISTS/GEN.LST"), listHeader(board.setup, "", "General", true, 2, 0, 3) +
+                                               fileLines({entry("A.ZIP", "1", "05-31-94", "a"), upload}));
+    EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+  }
+
   Board board;
-  generalForum(board, {"A.ZIP", "NEW.ZIP"});
   std::string old = fileLines({entry("A.ZIP", "1", "05-31-94", "a")});
-  board.file("LISTS/GEN.LST", old);
   std::string upload = entry("NEW.ZIP", "2", "03-31-95", "uploaded during the run");
+};
+
+// The entry comes after the list was read: the first check finds it.
+TEST(Faults, EntryAddedByTheBoardDuringTheRunIsNotLost) {
+  UploadDuringTheRun upload;
   int readings = 0;
-  ClockReading now = board.setup.now;
-  fs::path list = board.path("LISTS/GEN.LST");
+  ClockReading now = upload.board.setup.now;
   // The third reading of the clock comes after the list was read.
   Clock uploading = [&] {
-    if (++readings == 3) {
-      std::ofstream out(list, std::ios::binary | std::ios::app);
-      out << upload << "\r\n";
-    }
+    if (++readings == 3) upload.append();
     return now;
   };
-  RunResult result = runProgram(board.setup, {"FORUMS.DAT", "/Q"}, uploading);
-  ASSERT_EQ(result.status, 0) << result.err;
+  RunResult result = runProgram(upload.board.setup, {"FORUMS.DAT", "/Q"}, uploading);
   ASSERT_GE(readings, 3);
-  EXPECT_EQ(board.read("LISTS/GEN.LST"), old + fileLines({upload}));
-  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"NEW.ZIP is not in listing", "Can't write LISTS\\GEN.LST"}));
-  EXPECT_EQ(namesIn(board.path("LISTS")), std::vector<std::string>{"GEN.LST"});
+  upload.expectLeftForTheNextRun(result);
+}
 
-  ASSERT_EQ(board.run({"/Q"}).status, 0);
-  EXPECT_EQ(board.read("LISTS/GEN.LST"), listHeader(board.setup, "", "General", true, 2, 0, 3) +
-                                             fileLines({entry("A.ZIP", "1", "05-31-94", "a"), upload}));
-  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+// The entry comes in the last moment: after the new list was flushed, just
+// before the rename. The last check finds it.
+TEST(Faults, EntryAddedJustBeforeTheRenameIsNotLost) {
+  UploadDuringTheRun upload;
+  const std::string rewritten =
+      listHeader(upload.board.setup, "", "General", true, 1, 0, 1) + fileLines({entry("A.ZIP", "1", "05-31-94", "a")});
+  int appends = 0;
+  upload.board.setup.beforeReplacing = [&](const fs::path& hostPath) {
+    if (hostPath.filename() != "GEN.LST") return;
+    // The new list is whole in its temporary file by now.
+    EXPECT_EQ(readBytes(upload.board.path("LISTS/.GEN.LST.ordeline")), rewritten);
+    upload.append();
+    ++appends;
+  };
+  RunResult result = upload.board.run({"/Q"});
+  ASSERT_EQ(appends, 1);
+  upload.expectLeftForTheNextRun(result);
 }
 
 }  // namespace

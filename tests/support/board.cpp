@@ -56,6 +56,7 @@ std::string reportHeader(const RunSetup& setup, std::string_view forumFileName) 
 
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 namespace ordeline::testing {
 
@@ -66,6 +67,16 @@ void datedFile(const Board& board, std::string_view relative, std::uint64_t size
   { std::ofstream create(file, std::ios::binary | std::ios::app); }
   if (::truncate(file.c_str(), static_cast<off_t>(size)) != 0) throw std::runtime_error("truncate failed");
   setModified(file, year, month, day, hour, minute);
+}
+
+DeepFolder deepFolder(std::string host, std::string dos) {
+  DeepFolder folder{std::move(host), std::move(dos)};
+  for (int depth = 0; depth < 15; ++depth) {
+    std::string name = "DEEPDIR" + std::to_string(depth % 10);
+    folder.host += "/" + name;
+    folder.dos += name + "\\";
+  }
+  return folder;
 }
 
 void setModified(const std::filesystem::path& file, int year, int month, int day, int hour, int minute) {

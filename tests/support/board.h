@@ -51,4 +51,13 @@ void setModified(const std::filesystem::path& file, int year, int month, int day
 void datedFile(const Board& board, std::string_view relative, std::uint64_t size, int year, int month, int day,
                int hour = 12, int minute = 0);
 
+// A folder 15 folders of 8 letters below `host` (a host path, "/" between
+// folders) and `dos` (its DOS path, ending in a backslash), in both forms:
+// its DOS path is 135 bytes longer, past a DOS command line.
+struct DeepFolder {
+  std::string host;
+  std::string dos;
+};
+DeepFolder deepFolder(std::string host, std::string dos);
+
 }  // namespace ordeline::testing

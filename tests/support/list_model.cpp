@@ -207,12 +207,10 @@ std::optional<std::string> dosKey(std::string name) {
 }
 
 void compareWithDirectory(ModelArea& area, const ModelDirectory& directory, ModelSwitches switches) {
-  std::size_t cap = static_cast<std::size_t>(area.entryCount) + 50;
   std::vector<std::pair<std::string, const ModelFile*>> files;
   for (const auto& named : listing(directory)) {
     if (named.second->hostName != directory.listName) files.push_back(named);
   }
-  if (files.size() > cap) files.resize(cap);
   // An entry is found by the file name of its entry line.
   std::set<std::string> listed;
   for (const ModelEntry& entry : area.written) {

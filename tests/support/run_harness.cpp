@@ -91,6 +91,7 @@ RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& argu
   host.clock = std::move(clock);
   host.console = Console{&out, setup.utf8Console};
   host.errors = &err;
+  host.beforeReplacing = setup.beforeReplacing;
   RunResult result;
   result.status = run(arguments, host);
   result.out = out.str();

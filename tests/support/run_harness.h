@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/country_settings.h"
+#include "platform/replacement_hook.h"
 
 namespace ordeline::testing {
 
@@ -23,6 +24,9 @@ struct RunSetup {
   std::optional<std::string> settingsVariable{};
   CountrySettings country{};
   bool utf8Console = false;
+  // Runs in each list's rewrite after the flush, before the last check and
+  // the rename: how a test has the board write the list in that moment.
+  BeforeReplacing beforeReplacing{};
 };
 
 // The whole program, in-process, at a fixed clock.
