@@ -69,13 +69,21 @@ void checkLimits(const Settings& settings) {
     require(dir.is_absolute() && std::filesystem::is_directory(dir, ignored), "a drive that is no directory",
             dir.string());
   }
+  // A drive that is out was not there: it maps nothing, and its line is not lost.
+  for (const auto& [letter, drive] : settings.drivesOut) {
+    require(letter >= 'A' && letter <= 'Z', "a drive out that is not a letter");
+    require(settings.drives.count(letter) == 0, "a drive both mapped and out");
+    require(!drive.directory.empty() && drive.directory.find('\0') == std::string::npos,
+            "a drive out without its directory", drive.directory);
+  }
 }
 
 bool sameSettings(const Settings& a, const Settings& b) {
   return a.site.boardName == b.site.boardName && a.site.reportDir == b.site.reportDir &&
          a.site.addDescriptions == b.site.addDescriptions &&
          a.country.dateOrder == b.country.dateOrder && a.country.dateSeparator == b.country.dateSeparator &&
-         a.country.timeSeparator == b.country.timeSeparator && a.drives == b.drives;
+         a.country.timeSeparator == b.country.timeSeparator && a.drives == b.drives &&
+         a.drivesOut == b.drivesOut;
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ int dump(const std::vector<std::string>& operands, const ForumsHost& host) {
   std::string bytes = readHostFile(file);
   std::optional<fs::path> settingsFile = findSettingsFile(host.currentDir, host.settingsVariable);
   Settings settings = loadSettings(host.currentDir, host.settingsVariable, CountrySettings{});
-  DosPaths paths(settings.drives, host.currentDir);
+  DosPaths paths(settings.drives, host.currentDir, lettersOut(settings));
   *host.out << "# ordeline-forums dump of " << file.string() << "\n";
   if (settingsFile) {
     *host.out << "# host paths by the drives of " << settingsFile->string() << "\n";

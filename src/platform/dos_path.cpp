@@ -154,9 +154,12 @@ std::string directoryTrouble(std::string_view name, int error) {
 
 }  // namespace
 
-DosPaths::DosPaths(DriveMap drives, fs::path currentDir) : readsEveryFile_(::geteuid() == 0) {
+DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOut)
+    : readsEveryFile_(::geteuid() == 0) {
+  for (char letter : drivesOut) drivesOut_.insert(upperLetter(letter));
   for (auto& [letter, dir] : drives) {
     char key = upperLetter(letter);
+    if (drivesOut_.count(key) != 0) continue;
     drives_[key] = normalForm(dir);
     canonicalDrives_[key] = canonicalOr(drives_[key]);
   }
@@ -481,7 +484,7 @@ std::optional<std::string> DosPaths::resolve(std::string_view dosPath, bool forC
     char letter = upperLetter(rest[0]);
     auto drive = drives_.find(letter);
     if (drive == drives_.end()) {
-      why = std::string("drive ") + letter + ": is not mapped";
+      why = std::string("drive ") + letter + (drivesOut_.count(letter) != 0 ? ": is out" : ": is not mapped");
       return std::nullopt;
     }
     current = drive->second.native();

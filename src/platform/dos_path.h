@@ -67,7 +67,10 @@ using DriveMap = std::map<char, std::filesystem::path>;
 
 class DosPaths {
  public:
-  DosPaths(DriveMap drives, std::filesystem::path currentDir);
+  // `drivesOut`: drives whose directory was not there when the run started.
+  // They stay out for the run, failing every open as an unmapped drive does,
+  // and their directories are never looked at again.
+  DosPaths(DriveMap drives, std::filesystem::path currentDir, std::set<char> drivesOut = {});
 
   // The host path of the existing file or directory that a DOS path names.
   // Throws Failure for an unmapped drive, an invalid name or a missing one;
@@ -188,6 +191,7 @@ class DosPaths {
 
   DriveMap drives_;                                // directories in normal form
   std::map<char, std::filesystem::path> canonicalDrives_;
+  std::set<char> drivesOut_;
   std::filesystem::path currentDir_;
   std::filesystem::path currentRoot_;              // the current drive's directory, or "/"
   std::filesystem::path currentStart_;             // currentDir_ as reached from currentRoot_

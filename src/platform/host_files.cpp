@@ -1,6 +1,7 @@
 #include "platform/host_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,16 +69,30 @@ std::string readHostFile(const std::filesystem::path& file) {
   return bytes;
 }
 
-std::optional<std::filesystem::path> existingHostDirectory(const std::string& hostPath,
-                                                           const std::filesystem::path& currentDir) {
-  if (hostPath.empty()) return std::nullopt;
-  std::error_code error;
+HostDirectory probeHostDirectory(const std::string& hostPath, const std::filesystem::path& currentDir) {
+  using State = HostDirectory::State;
+  HostDirectory found;
+  // A NUL would end the name the host is given: the line names no directory.
+  if (hostPath.empty() || hostPath.find('\0') != std::string::npos) return found;
   std::filesystem::path path = std::filesystem::path(hostPath).is_absolute() ? std::filesystem::path(hostPath)
                                                                              : currentDir / hostPath;
-  if (!std::filesystem::is_directory(path, error)) return std::nullopt;
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) {
+    // Nothing mounted, or a share down: the drive is out, not misnamed.
+    if (errno == ENOENT || errno == ENOTDIR) found.state = State::missing;
+    if (errno == EACCES) found.state = State::unsearchable;
+    return found;
+  }
+  if (!S_ISDIR(status.st_mode)) return found;
+  std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  if (error) return std::nullopt;
-  return canonical;
+  if (error || ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+    found.state = State::unsearchable;
+    return found;
+  }
+  found.state = State::present;
+  found.path = canonical;
+  return found;
 }
 
 }  // namespace ordeline

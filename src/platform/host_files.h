@@ -18,9 +18,16 @@ std::optional<std::filesystem::path> findSettingsFile(const std::filesystem::pat
 // The whole file; Failure when it cannot be read.
 std::string readHostFile(const std::filesystem::path& file);
 
-// The absolute, canonical form of a host directory, relative ones taken
-// from the current directory; nullopt when it is not an existing directory.
-std::optional<std::filesystem::path> existingHostDirectory(const std::string& hostPath,
-                                                           const std::filesystem::path& currentDir);
+// What a Drive line's host directory is when the run starts. A directory
+// that is not there, or cannot be searched, is a drive that is out (an
+// outage); anything else that is not a directory is a fault of the line.
+struct HostDirectory {
+  enum class State { present, missing, unsearchable, notDirectory };
+  State state = State::notDirectory;
+  std::filesystem::path path;  // absolute and canonical when present
+};
+
+// Relative directories are taken from the current directory.
+HostDirectory probeHostDirectory(const std::string& hostPath, const std::filesystem::path& currentDir);
 
 }  // namespace ordeline

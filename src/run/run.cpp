@@ -82,10 +82,21 @@ void checkForumFileDrive(const std::string& forumFileName, const Settings& setti
   char letter = forumFileName[0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z' || settings.drives.count(letter) != 0) return;
+  if (settings.drivesOut.count(letter) != 0) return;  // mapped, but out: the file is not found
   std::string drive(1, letter);
   std::string where = settings.file ? "settings file " + settings.file->string() + " has no Drive " + drive + " line"
                                     : "no settings file in " + currentDir.string();
   throw Failure(forumFileName + ": drive " + drive + ": is not mapped (" + where + ")");
+}
+
+// An outage, not a fault: the run goes on with the drive out, and says so
+// once, whatever the console shows.
+void warnOfDrivesOut(const Settings& settings, Host& host) {
+  if (settings.drivesOut.empty()) return;
+  for (const auto& [letter, drive] : settings.drivesOut) {
+    *host.errors << "ordeline: " << driveOutNotice(letter, drive) << "\n";
+  }
+  host.errors->flush();
 }
 
 void maintainBoard(RunContext& context) {
@@ -133,12 +144,14 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   }
 
   Settings settings = loadSettings(host.currentDir, host.settingsVariable, host.localeCountry);
+  warnOfDrivesOut(settings, host);
   checkForumFileDrive(line.forumFileName, settings, host.currentDir);
   // A dry run is the same run, but its files stay in memory and its console
   // shows only the status report, at the end.
   bool dryRun = hostOptions.dryRun;
   RunContext context{settings.site,  settings.country, line.options, line.forumFileName,
-                     DosPaths(settings.drives, host.currentDir), host.clock, dryRun ? Console{} : host.console};
+                     DosPaths(settings.drives, host.currentDir, lettersOut(settings)), host.clock,
+                     dryRun ? Console{} : host.console};
   if (dryRun) context.paths.writeNothing();
   context.paths.setBeforeReplacing(host.beforeReplacing);
 

@@ -144,6 +144,17 @@ std::optional<std::string_view> nearestKey(std::string_view lowerKey) {
 
 }  // namespace
 
+std::string driveOutNotice(char letter, const DriveOut& drive) {
+  return "drive " + std::string(1, letter) + ": " + drive.directory +
+         (drive.unsearchable ? " cannot be searched" : " is not there") + ": its areas are treated as out";
+}
+
+std::set<char> lettersOut(const Settings& settings) {
+  std::set<char> letters;
+  for (const auto& [letter, drive] : settings.drivesOut) letters.insert(letter);
+  return letters;
+}
+
 Settings parseSettings(std::string_view text, const std::string& fileName, CountrySettings country,
                        const std::filesystem::path& currentDir) {
   Settings settings;
@@ -180,9 +191,14 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
       if (!value.empty() && value.front() == '~') {
         throw fault(named + " begins with ~; ~ is not expanded, write the whole path");
       }
-      std::optional<std::filesystem::path> directory = existingHostDirectory(std::string(value), currentDir);
-      if (!directory) throw fault(named + " is not a directory");
-      settings.drives[*drive] = *directory;
+      HostDirectory directory = probeHostDirectory(std::string(value), currentDir);
+      if (directory.state == HostDirectory::State::notDirectory) throw fault(named + " is not a directory");
+      if (directory.state == HostDirectory::State::present) {
+        settings.drives[*drive] = directory.path;
+      } else {
+        bool unsearchable = directory.state == HostDirectory::State::unsearchable;
+        settings.drivesOut[*drive] = DriveOut{std::string(value), unsearchable};
+      }
     } else if (lowerKey == "adddescriptions") {
       settings.site.addDescriptions = yesOrNo(value, "AddDescriptions", fault);
     } else if (lowerKey == "continuationmarker") {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -21,10 +23,19 @@ struct SiteSettings {
   bool continuationMarker = false;
 };
 
+// A Drive line whose directory is not there, or cannot be searched, when the
+// run starts: an outage, not a fault. The drive is out for the whole run.
+struct DriveOut {
+  std::string directory;      // as the line gives it
+  bool unsearchable = false;  // there, but it cannot be searched
+  bool operator==(const DriveOut&) const = default;
+};
+
 struct Settings {
   SiteSettings site;
   CountrySettings country;
   DriveMap drives;
+  std::map<char, DriveOut> drivesOut;  // upper-case letter -> its line
   // The host path of the settings file read; none when there was none.
   std::optional<std::filesystem::path> file;
 };
@@ -34,6 +45,11 @@ struct Settings {
 struct SettingsError : Failure {
   using Failure::Failure;
 };
+
+// The line on standard error, after the program's name, for a drive that is out.
+std::string driveOutNotice(char letter, const DriveOut& drive);
+// The letters of the drives that are out: every path on them fails to open.
+std::set<char> lettersOut(const Settings& settings);
 
 // Reads the text of a settings file. `country` holds the locale's values,
 // which the file may override; relative drive directories are taken from

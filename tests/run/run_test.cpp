@@ -133,7 +133,7 @@ TEST(Run, Utf8ConsoleShowsTheBoxCharacters) {
 TEST(Run, BrokenSettingsEndTheRunBeforeAnyFileIsTouched) {
   TempDir dir;
   writeBytes(dir / "FORUMS.DAT", "");
-  writeBytes(dir / "ORDELINE.CFG", "BoardName = ok\nDrive Q = /no/such/directory\n");
+  writeBytes(dir / "ORDELINE.CFG", "BoardName = ok\nDrive Q = FORUMS.DAT\n");
   testing::RunResult result = runProgram({dir.path()}, {"FORUMS.DAT"});
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, "");

@@ -1,6 +1,7 @@
 #include "run/settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 
@@ -79,6 +80,7 @@ TEST(Settings, BoardNameLimitIs77Characters) {
 
 TEST(Settings, FaultsNameFileLineAndFault) {
   TempDir dir;
+  testing::writeBytes(dir / "a-file", "x");
   struct Case {
     std::string text;
     std::string message;  // a piece of it
@@ -88,8 +90,9 @@ TEST(Settings, FaultsNameFileLineAndFault) {
       {"BoardName = a\nboardname = b\n", "ORDELINE.CFG:2: 'boardname' is set twice"},
       {"BoardName = " + std::string(78, 'x') + "\n", "ORDELINE.CFG:1: the board name has 78 characters"},
       {"BoardName = \xE2\x82\xAC uro\n", "ORDELINE.CFG:1: the board name holds a character that code page 437 cannot hold"},
-      {"\n\nDrive C = no-such-dir\n", "ORDELINE.CFG:3: drive C: no-such-dir is not a directory"},
+      {"\n\nDrive C = a-file\n", "ORDELINE.CFG:3: drive C: a-file is not a directory"},
       {"Drive C = .\ndrive c = .\n", "ORDELINE.CFG:2:"},
+      {"Drive D = gone\nDrive D: = gone\n", "ORDELINE.CFG:2: 'Drive D:' is set twice"},
       {"Drive CC = .\n", "ORDELINE.CFG:1: unknown key 'Drive CC'"},
       {"DateOrder = DYM\n", "ORDELINE.CFG:1: DateOrder must be MDY, DMY or YMD"},
       {"DateSeparator = --\n", "ORDELINE.CFG:1: DateSeparator must be one character"},
@@ -141,9 +144,6 @@ TEST(Settings, FaultMessagesSayWhatToWriteInstead) {
        "ORDELINE.CFG:1: the report directory \"C:\\BBS\" is quoted; quotes are not removed, write the path as it is"},
       {"ReportDir = 'R'\n",
        "ORDELINE.CFG:1: the report directory 'R' is quoted; quotes are not removed, write the path as it is"},
-      // One quote, or two different ones, is no quoting: just no directory.
-      {"Drive C = \"\n", "ORDELINE.CFG:1: drive C: \" is not a directory"},
-      {"Drive C = \"c'\n", "ORDELINE.CFG:1: drive C: \"c' is not a directory"},
       // At most 60 bytes of a key or value are quoted.
       {"EntryLimit = " + huge + "\n",
        "ORDELINE.CFG:1: EntryLimit must be a whole number from 1 to 100000, not '" + first60 + "...'"},
@@ -269,6 +269,66 @@ TEST(Settings, ContinuationMarkerIsYesOrNoInAnyCaseAndOffByDefault) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(faultOf(c.text, dir), c.message);
   }
+}
+
+// Nothing mounted, or a share down: the drive is out for the run, an
+// outage, and the line is no fault.
+TEST(Settings, ADriveWhoseDirectoryIsNotThereIsOut) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "c");
+  testing::writeBytes(dir / "a-file", "x");
+  std::filesystem::create_symlink(dir / "unmounted", dir / "automount");
+  const std::string absent = (dir / "mnt" / "cdrom").string();
+  for (const std::string& value : {absent, std::string("cdrom"), std::string("a-file/cdrom"),  // ENOTDIR
+                                   std::string("automount"),  // a link to nothing
+                                   // One quote, or two different ones, is no quoting.
+                                   std::string("\""), std::string("\"c'")}) {
+    SCOPED_TRACE(value);
+    Settings s = parse("Drive C = c\nDrive d: = " + value + "\n", dir);
+    EXPECT_EQ(s.drives, (DriveMap{{'C', dir / "c"}}));
+    ASSERT_EQ(s.drivesOut, (std::map<char, DriveOut>{{'D', DriveOut{value, false}}}));
+    EXPECT_EQ(driveOutNotice('D', s.drivesOut.at('D')),
+              "drive D: " + value + " is not there: its areas are treated as out");
+  }
+}
+
+TEST(Settings, ADriveWhoseDirectoryCannotBeSearchedIsOut) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root searches every folder";
+  TempDir dir;
+  std::filesystem::create_directories(dir / "locked" / "cdrom");
+  std::filesystem::create_directory(dir / "shut");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::none);
+  std::filesystem::permissions(dir / "shut", std::filesystem::perms::none);
+  // Inside a folder that cannot be searched, and a folder that cannot be.
+  for (const std::string& value : {std::string("locked/cdrom"), std::string("shut")}) {
+    SCOPED_TRACE(value);
+    Settings s = parse("Drive E = " + value + "\n", dir);
+    EXPECT_TRUE(s.drives.empty());
+    ASSERT_EQ(s.drivesOut, (std::map<char, DriveOut>{{'E', DriveOut{value, true}}}));
+    EXPECT_EQ(driveOutNotice('E', s.drivesOut.at('E')),
+              "drive E: " + value + " cannot be searched: its areas are treated as out");
+  }
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(dir / "shut", std::filesystem::perms::owner_all);
+}
+
+// Out at the start is out for the run: a directory that turns up later is
+// not taken, and nothing on the drive opens.
+TEST(Settings, ADriveThatIsOutStaysOutWhenItsDirectoryAppears) {
+  TempDir dir;
+  Settings s = parse("Drive D = cdrom\n", dir);
+  std::filesystem::create_directories(dir / "cdrom" / "FILES");
+  testing::writeBytes(dir / "cdrom" / "FILES" / "A.ZIP", "x");
+  DosPaths paths(s.drives, dir.path(), lettersOut(s));
+  try {
+    paths.findExisting("D:\\FILES\\A.ZIP");
+    ADD_FAILURE() << "a file on a drive that is out was found";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "D:\\FILES\\A.ZIP: drive D: is out");
+  }
+  EXPECT_THROW(paths.findForCreating("D:\\FILES\\NEW.LST"), Failure);
+  DosPaths::EntryKind kind;
+  EXPECT_FALSE(paths.findEntry("d:\\FILES\\A.ZIP", kind).has_value());
 }
 
 TEST(Settings, DifferentDrivesMayEachHaveALine) {
