@@ -65,9 +65,12 @@ struct AreaState {
   // continuation lines (a sysop's comments): reading leaves them out.
   int droppedLineCount = 0;
   bool failureFlag = false;
-  // With /D, the area's directory could not be opened: its missing entries
-  // are marked rather than deleted, and the first of them says why.
+  // With /D, the area's directory could not be opened, or holds no file
+  // that a listing shows (an unmounted disc leaves its mount point empty):
+  // its missing entries are marked rather than deleted, and the first of
+  // them says why.
   bool directoryMissing = false;
+  bool directoryEmpty = false;
   bool directoryNoted = false;
   // The list file as it stood when reading began. One that has changed
   // since (the board added an upload's entry) is not replaced.

@@ -17,10 +17,12 @@
 #include "listfile/entry_start.h"
 #include "listfile/entry_verifier.h"
 #include "platform/byte_order.h"
+#include "platform/code_page.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/file_stamp.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "report/status_report.h"
 
 namespace ordeline {
@@ -210,6 +212,26 @@ void noteUnlistable(RunContext& context, AreaState& state, std::vector<Unlistabl
   for (const UnlistableFile& file : files) trap(state, [&] { writeNote(context.report, file.name + file.why); });
 }
 
+// The listing's files that DOS cannot see for want of an 8.3 name join the
+// unlistable ones: a sysop learns of "My Holiday Pictures.zip" only here.
+// The list itself and a rewrite's temporary file are the program's own.
+void addHostOnly(RunContext& context, const AreaState& state, const Listing& listing,
+                 std::vector<UnlistableFile>& unlistable) {
+  for (const HostOnlyFile& file : listing.hostOnly) {
+    if (isReplacementName(file.name)) continue;
+    if (state.listStamp && file.size == static_cast<std::uint64_t>(state.listStamp->size)) {
+      std::optional<FileStamp> stamp;
+      try {
+        stamp = fileStamp(context.paths.findExisting(state.area.directory) / file.name);
+      } catch (const Failure&) {
+        // Without a stamp it is not the list: it is noted.
+      }
+      if (isSameFile(stamp, state.listStamp)) continue;
+    }
+    unlistable.push_back({hostNameAsCp437(file.name), " has no DOS name: not listed"});
+  }
+}
+
 // Line `i` of the directory's listing. Returns whether it lists a file of
 // the area; such a file that no entry names is noted and, with /A, added.
 // A file whose name cannot begin an entry line is never matched nor added:
@@ -260,6 +282,7 @@ void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* pr
   for (std::size_t i = 0, count = lineCount(listing); i < count; ++i) {
     compareListedFile(context, state, listed, listing, i, line, name, size, listSize, unlistable);
   }
+  addHostOnly(context, state, listing, unlistable);
   noteUnlistable(context, state, unlistable);
 }
 

@@ -154,13 +154,15 @@ bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
     trap(state, [&] { writeNote(context.report, "Can't Find " + shown + ". Skipped"); });
     return true;
   }
-  if (context.options.deleteMissing && !state.directoryMissing) {
+  bool outage = state.directoryMissing || state.directoryEmpty;
+  if (context.options.deleteMissing && !outage) {
     trap(state, [&] { writeNote(context.report, shown + " was deleted from list"); });
     return false;
   }
-  if (state.directoryMissing && !state.directoryNoted) {
+  if (outage && !state.directoryNoted) {
     // An outage (a disc out, a share down) is no set of deleted files.
-    trap(state, [&] { writeNote(context.report, state.area.directory + " not found: nothing deleted"); });
+    const char* why = state.directoryMissing ? " not found: nothing deleted" : " holds no files: nothing deleted";
+    trap(state, [&] { writeNote(context.report, state.area.directory + why); });
     state.directoryNoted = true;
   }
   ++state.offlineCount;

@@ -159,6 +159,8 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   if (state.listStamp) reserveEntryText(state.entries, state.listStamp->size);
   if (context.options.deleteMissing && !context.options.skipMissing) {
     state.directoryMissing = !opensAsDirectory(context.paths, state.area.directory);
+    state.directoryEmpty =
+        !state.directoryMissing && !holdsListedFile(context.paths, state.area.directory, state.listStamp);
   }
 
   // The directory's listing is gathered while the entries are checked,

@@ -82,6 +82,15 @@ bool decodeUtf8(std::string_view text, std::size_t& at, char32_t& code) {
   return true;
 }
 
+// The code page 437 byte of a character, if it has one.
+std::optional<char> cp437Byte(char32_t code) {
+  if (code < 0x80) return static_cast<char>(code);
+  for (std::size_t index = 0; index < upperHalf.size(); ++index) {
+    if (upperHalf[index] == code) return static_cast<char>(0x80 + index);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string cp437ToUtf8(std::string_view text) {
@@ -114,14 +123,28 @@ std::optional<std::string> utf8ToCp437(std::string_view text) {
   char32_t code;
   while (at < text.size()) {
     if (!decodeUtf8(text, at, code)) return std::nullopt;
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-      continue;
+    std::optional<char> byte = cp437Byte(code);
+    if (!byte) return std::nullopt;
+    out += *byte;
+  }
+  return out;
+}
+
+std::string hostNameAsCp437(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  if (!isValidUtf8(name)) {
+    out = name;
+  } else {
+    std::size_t at = 0;
+    char32_t code;
+    while (at < name.size()) {
+      decodeUtf8(name, at, code);
+      out += cp437Byte(code).value_or('?');
     }
-    std::size_t index = 0;
-    while (index < upperHalf.size() && upperHalf[index] != code) ++index;
-    if (index == upperHalf.size()) return std::nullopt;
-    out += static_cast<char>(0x80 + index);
+  }
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
   }
   return out;
 }

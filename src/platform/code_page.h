@@ -16,4 +16,10 @@ bool isValidUtf8(std::string_view text);
 // or the bytes are not well-formed UTF-8.
 std::optional<std::string> utf8ToCp437(std::string_view text);
 
+// A host file name as a report shows it: UTF-8 as code page 437, `?` for a
+// character that code page 437 cannot hold. A name that is not well-formed
+// UTF-8 is taken byte for byte as code page 437 (it may come from a DOS
+// disc). Either way a byte below 0x20 becomes `?`: it would break the line.
+std::string hostNameAsCp437(std::string_view name);
+
 }  // namespace ordeline

@@ -134,8 +134,9 @@ Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request
     hostDir = listedDirectory(paths, request, false);
     if (hostDir) {
       std::optional<std::vector<ListedFile>> gathered;
-      if (prefetch != nullptr) gathered = takePrefetched(paths, *prefetch, *hostDir, dateOrder);
-      listing.files = gathered ? std::move(*gathered) : listedFiles(*hostDir, listingNames(paths, *hostDir));
+      if (prefetch != nullptr) gathered = takePrefetched(paths, *prefetch, *hostDir, dateOrder, &listing.hostOnly);
+      listing.files = gathered ? std::move(*gathered)
+                               : listedFiles(*hostDir, listingNames(paths, *hostDir), nullptr, &listing.hostOnly);
     }
   } else {
     std::optional<ListedFile> file = namedFile(paths, request);
@@ -169,6 +170,30 @@ Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request
   listing.hasFreeSpaceLine = true;
   if (hostDir) listing.freeSpaceOf = *hostDir;
   return listing;
+}
+
+bool holdsListedFile(DosPaths& paths, std::string_view dosDirectory, const std::optional<FileStamp>& except) {
+  fs::path hostDir;
+  try {
+    hostDir = paths.findExisting(dosDirectory);
+  } catch (const Failure&) {
+    return false;
+  }
+  const NameList& names = paths.namesIn(hostDir);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string_view name = names[i];
+    if (name == listingName || !isShortName(name)) continue;
+    fs::path host = hostDir / name;
+    // Sub-folders, what a bare mount point holds, need no stat.
+    DosPaths::EntryKind kind = paths.kindOf(host);
+    if (kind == DosPaths::EntryKind::directory || kind == DosPaths::EntryKind::other) continue;
+    struct stat status;
+    if (::stat(host.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    bool isExcept = except && except->device == static_cast<std::uint64_t>(status.st_dev) &&
+                    except->inode == static_cast<std::uint64_t>(status.st_ino);
+    if (!isExcept) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> oneFileLine(DosPaths& paths, int dateOrder, const ListingRequest& request) {

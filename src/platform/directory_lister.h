@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "platform/file_stamp.h"
 #include "platform/listing_prefetch.h"
 
 namespace ordeline {
@@ -45,6 +46,9 @@ ListingRequest allFilesCommand(std::string_view directory);
 struct Listing {
   std::vector<std::string> heading;  // up to the file lines, "File not found" included
   std::vector<ListedFile> files;
+  // An all-files listing's regular files that it cannot show for want of
+  // an 8.3 name, in the order of the listing's names.
+  std::vector<HostOnlyFile> hostOnly;
   std::string summary;               // the count of files, after their lines
   int dateOrder = 0;
   bool hasFreeSpaceLine = false;
@@ -67,6 +71,13 @@ std::vector<std::string> listingLines(const Listing& listing);
 // the program has done.
 Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request,
                    ListingPrefetch* prefetch = nullptr);
+
+// Whether the directory that a DOS path names holds a file that a listing
+// would show: a regular file (a link's target counts) of an 8.3 name, other
+// than _1.2 and the file that `except` stamps. Stops at the first such file;
+// the directory cache tells the names and sub-folders, and only files and
+// links cost a stat. False for a directory that cannot be read.
+bool holdsListedFile(DosPaths& paths, std::string_view dosDirectory, const std::optional<FileStamp>& except);
 
 // The file line of a one-file request's listing, the one line of it that
 // names a file, without the rest: nothing when it lists no file.

@@ -95,10 +95,9 @@ bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
   return true;
 }
 
-// The facts of one file but its local time, unless DOS would not list it;
-// gives the time of its last change, for localTime.
+// The facts of one file of an 8.3 name but its local time, unless DOS would
+// not list it; gives the time of its last change, for localTime.
 std::optional<time_t> factsBeforeTime(ListedFile& file, int dirFd, const char* statPath, std::string_view name) {
-  if (!isShortName(name)) return std::nullopt;
   struct stat status;
   if (::fstatat(dirFd, statPath, &status, 0) != 0) return std::nullopt;
   bool isFile = S_ISREG(status.st_mode);
@@ -115,11 +114,25 @@ std::optional<time_t> factsBeforeTime(ListedFile& file, int dirFd, const char* s
 
 // The facts of one file, unless DOS would not list it.
 bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view name, LocalDays* days) {
+  if (!isShortName(name)) return false;
   std::optional<time_t> changed = factsBeforeTime(file, dirFd, statPath, name);
   // localtime_r reads the time zone once, on its first use: a run does not
   // look at /etc/localtime again for every listing.
   return changed && localTime(*changed, days, file);
 }
+
+// Whether a name that DOS cannot see is a regular file's; its size then
+// goes to `file`.
+bool isHostOnlyFile(ListedFile& file, int dirFd, const char* statPath) {
+  struct stat status;
+  if (::fstatat(dirFd, statPath, &status, 0) != 0 || !S_ISREG(status.st_mode)) return false;
+  file.size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
+// What listedFiles makes of each name: not shown, a file or folder of the
+// listing, or a HostOnlyFile kept apart from it.
+enum Shown : unsigned char { notShown = 0, shownListed = 1, shownApart = 2 };
 
 // Two digits at `at`, of a value from 0 to 99.
 void placeTwoDigits(char* at, unsigned value) {
@@ -208,7 +221,7 @@ ListingNames listingNames(DosPaths& paths, const fs::path& hostDir) {
   std::string last;
   for (std::size_t k = 0; k < order.size(); ++k) {
     std::string upper = upperAscii(names[order[k]]);
-    if (k > 0 && upper == last) continue;
+    if (k > 0 && upper == last && isShortName(names[order[k]])) continue;
     listed.names.add(names[order[k]]);
     listed.inodes.push_back(inodes[order[k]]);
     last = std::move(upper);
@@ -216,7 +229,8 @@ ListingNames listingNames(DosPaths& paths, const fs::path& hostDir) {
   return listed;
 }
 
-std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames& listed, LocalDays* localDays) {
+std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames& listed, LocalDays* localDays,
+                                    std::vector<HostOnlyFile>* hostOnly) {
   const NameList& names = listed.names;
   // Each file is looked up from the directory, not along its whole path,
   // and in the order of the inodes rather than of the names.
@@ -244,24 +258,29 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
         __builtin_prefetch(names[order[k + 1]].data());
         __builtin_prefetch(&files[order[k + 1]], 1);
       }
-      std::optional<time_t> changed;
-      if (dirFd >= 0) {
-        changed = factsBeforeTime(files[i], dirFd, names.cString(i), names[i]);
-      } else {
+      int statDir = dirFd;
+      const char* statPath = names.cString(i);
+      if (dirFd < 0) {
         path = (hostDir / names[i]).native();
-        changed = factsBeforeTime(files[i], AT_FDCWD, path.c_str(), names[i]);
+        statDir = AT_FDCWD;
+        statPath = path.c_str();
       }
+      bool dosName = isShortName(names[i]);
+      std::optional<time_t> changed;
+      if (dosName) changed = factsBeforeTime(files[i], statDir, statPath, names[i]);
       if (changed && days != nullptr) __builtin_prefetch(&slotOfDay(*days, floorDiv(*changed, 86400)));
-      if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]);
+      if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]) ? shownListed : notShown;
       waiting = none;
       if (changed) {
         waiting = i;
         waitingTime = *changed;
       } else {
-        shown[i] = false;
+        // Only names DOS cannot see cost a stat beyond the listing's own.
+        bool noted = !dosName && hostOnly != nullptr && isHostOnlyFile(files[i], statDir, statPath);
+        shown[i] = noted ? shownApart : notShown;
       }
     }
-    if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]);
+    if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]) ? shownListed : notShown;
   };
   // A directory of many thousand files is taken in parts side by side:
   // the run waits for its listing, and the stat calls do not get dearer.
@@ -288,7 +307,8 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   if (dirFd >= 0) ::close(dirFd);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!shown[i]) continue;
+    if (shown[i] == shownApart) hostOnly->push_back({std::string(names[i]), files[i].size});
+    if (shown[i] != shownListed) continue;
     if (kept != i) files[kept] = files[i];
     ++kept;
   }
@@ -314,14 +334,16 @@ void gatherDirectories(ListingPrefetch& prefetch) {
     if (prefetch.stopping) return;
     lock.unlock();
     std::vector<ListedFile> files;
+    std::vector<HostOnlyFile> hostOnly;
     bool failed = false;
     try {
-      files = listedFiles(prefetch.hostDir, prefetch.names, &prefetch.localDays);
+      files = listedFiles(prefetch.hostDir, prefetch.names, &prefetch.localDays, &hostOnly);
     } catch (...) {
       failed = true;
     }
     lock.lock();
     prefetch.files = std::move(files);
+    prefetch.hostOnly = std::move(hostOnly);
     prefetch.failed = failed;
     prefetch.names = ListingNames();
     prefetch.pending = false;
@@ -351,6 +373,7 @@ void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view 
     waitForPrefetch(prefetch);
     prefetch.hostDir.clear();
     prefetch.files.clear();
+    prefetch.hostOnly.clear();
     fs::path hostDir = paths.findExisting(dosDirectory);
     if (paths.kindOf(hostDir) != DosPaths::EntryKind::directory) return;
     ListingNames names = listingNames(paths, hostDir);
@@ -376,12 +399,14 @@ void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view 
 }
 
 std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
-                                                      const fs::path& hostDir, int dateOrder) {
+                                                      const fs::path& hostDir, int dateOrder,
+                                                      std::vector<HostOnlyFile>* hostOnly) {
   waitForPrefetch(prefetch);
   if (prefetch.hostDir.empty() || prefetch.hostDir != hostDir || prefetch.dateOrder != dateOrder) return std::nullopt;
   std::optional<std::uint64_t> version = paths.versionOf(hostDir);
   if (prefetch.failed || version != prefetch.version) return std::nullopt;
   prefetch.hostDir.clear();
+  if (hostOnly != nullptr) *hostOnly = std::move(prefetch.hostOnly);
   return std::move(prefetch.files);
 }
 

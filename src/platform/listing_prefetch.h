@@ -39,12 +39,20 @@ struct ListedFile {
   std::string_view nameView() const { return std::string_view(name, nameLength); }
 };
 
+// A regular file (a link's target counts) whose host name is no valid 8.3
+// name: DOS cannot see it, so that no listing shows it.
+struct HostOnlyFile {
+  std::string name;  // the host name as it stands
+  std::uint64_t size = 0;
+};
+
 // A file's line of a listing in the layout of DIR, appended to `line`.
 void appendFileLine(std::string& line, const ListedFile& file, int dateOrder);
 
 // The host names of a directory that its listing shows, in listing order:
-// byte order of the upper-cased names, the first of names equal but for
-// case; with their inode numbers' low bits. From the directory cache.
+// byte order of the upper-cased names, the first of 8.3 names equal but for
+// case (other names are kept: DOS sees none of them); with their inode
+// numbers' low bits. From the directory cache.
 struct ListingNames {
   NameList names;
   std::vector<std::uint32_t> inodes;
@@ -68,8 +76,9 @@ struct LocalDays {
 // The facts of those of the names that DOS would list, in their order.
 // Asks the host only (fstatat, localtime_r), never the cache: any thread
 // may run it. `localDays`, when given, serves every thread it starts.
+// `hostOnly`, when given, gets the names' HostOnlyFiles, in their order.
 std::vector<ListedFile> listedFiles(const std::filesystem::path& hostDir, const ListingNames& names,
-                                    LocalDays* localDays = nullptr);
+                                    LocalDays* localDays = nullptr, std::vector<HostOnlyFile>* hostOnly = nullptr);
 
 // Adds the facts of one file (`statPath` a whole host path), unless DOS
 // would not list it.
@@ -92,6 +101,7 @@ struct ListingPrefetch {
   ListingNames names;
   // Written by the gathering thread until it says it is done.
   std::vector<ListedFile> files;
+  std::vector<HostOnlyFile> hostOnly;
   bool failed = false;
   LocalDays localDays;  // the gathering thread's alone
 
@@ -113,7 +123,9 @@ void waitForPrefetch(ListingPrefetch& prefetch);
 
 // What was gathered for `hostDir` and `dateOrder`, once gathered, if the
 // directory is as the program left it when it was taken; nothing otherwise.
+// Its HostOnlyFiles go to `hostOnly`, when given and something is taken.
 std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
-                                                      const std::filesystem::path& hostDir, int dateOrder);
+                                                      const std::filesystem::path& hostDir, int dateOrder,
+                                                      std::vector<HostOnlyFile>* hostOnly = nullptr);
 
 }  // namespace ordeline

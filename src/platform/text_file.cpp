@@ -32,6 +32,9 @@ enum OpenWay { forReading = 0, forWriting = 1, forAppending = 2 };
 constexpr std::size_t chunkSize = 64 * 1024;
 constexpr std::size_t firstChunkSize = 4 * 1024;
 constexpr char ctrlZ = 0x1A;
+// A replacement's temporary file is its file's name between these.
+constexpr std::string_view replacementLead = ".";
+constexpr std::string_view replacementTail = ".ordeline";
 // Where an appended file's end-of-file mark is looked for.
 constexpr off_t markWindow = 128;
 
@@ -732,7 +735,9 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   // directory makes the rename a plain swap on one file system. The name is
   // the same every time, so a rewrite that was killed leaves nothing that
   // the next rewrite of the list does not clear away.
-  std::string temporary = (target.parent_path() / ("." + target.filename().native() + ".ordeline")).native();
+  std::string temporary =
+      (target.parent_path() / (std::string(replacementLead) + target.filename().native() + std::string(replacementTail)))
+          .native();
   int fd = -1;
   if (paths.writesNothing()) {
     // The temporary file and the rename need the directory; the lines wait
@@ -840,6 +845,11 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
   file.temporary_.clear();
   file.buffer_.clear();
   return Replacement::made;
+}
+
+bool isReplacementName(std::string_view hostName) {
+  return hostName.size() > replacementLead.size() + replacementTail.size() && hostName.starts_with(replacementLead) &&
+         hostName.ends_with(replacementTail);
 }
 
 void discardReplacement(TextFile& file) noexcept {

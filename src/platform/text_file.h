@@ -136,6 +136,9 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
 // Removes the temporary file; the old file stays as it was. Does nothing to
 // a closed file.
 void discardReplacement(TextFile& file) noexcept;
+// Whether a host name has the form of a replacement's temporary file:
+// "." + the file's name + ".ordeline".
+bool isReplacementName(std::string_view hostName);
 
 // In a dry run, the bytes that the run has written to the file in place of
 // the host's; nullopt otherwise.

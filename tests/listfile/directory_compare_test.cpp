@@ -94,12 +94,13 @@ TEST(DirectoryCompare, EveryListedFileIsFoundWhateverOrderTheKeysTake) {
 TEST(DirectoryCompare, NamesThatLeaveTheDirectoryOrAreNot83NeverMatch) {
   Board board;
   generalForum(board, {"A.ZIP"});
-  board.file("UPLOADS/GEN/LongFileName.zip", "long");  // invisible to DOS: never listed
+  board.file("UPLOADS/GEN/LongFileName.zip", "long");  // invisible to DOS: never listed, only noted
   board.file("LISTS/GEN.LST", fileLines({entry("X\\..\\A.ZIP", "1", "05-31-94", "down and back"),
                                          "LongFileName.zip 1 05-31-94 present, but DOS cannot see it"}));
   ASSERT_EQ(board.run({"/S"}).status, 0);
   EXPECT_EQ(board.read("ORDELINE.TXT"),
-            generalReport(board, {"Can't Find X\\..\\A.ZIP. Skipped", "A.ZIP is not in listing", "File was sorted"}));
+            generalReport(board, {"Can't Find X\\..\\A.ZIP. Skipped", "A.ZIP is not in listing",
+                                  "LongFileName.zip has no DOS name: not listed", "File was sorted"}));
 }
 
 // Every file of the directory is compared in one run: each unlisted one is

@@ -100,7 +100,7 @@ TEST(EntryVerifier, OddEntryLines) {
             generalReport(board, {"GONE.ZIP marked as \xAEOFFLINE\xAF", "SHORT.ZIP 12 marked as \xAEOFFLINE\xAF",
                                   "SHORTER.ZIP marked as \xAEOFFLINE\xAF",
                                   "X\\..\\..\\O.T marked as \xAEOFFLINE\xAF", "C:O.T marked as \xAEOFFLINE\xAF",
-                                  "File was sorted"}));
+                                  "C:O.T has no DOS name: not listed", "File was sorted"}));
 }
 
 TEST(EntryVerifier, OfflineEntryWhoseFileIsBackGetsItsSizeAndDate) {
@@ -123,7 +123,8 @@ TEST(EntryVerifier, OfflineEntryWhoseFileIsBackGetsItsSizeAndDate) {
   EXPECT_EQ(countsLine(board), filesLine(3, 0));  // the one left marked is not counted off-line
   std::string list = board.read("LISTS/GEN.LST");
   EXPECT_NE(list.find("Number of Bytes :" + rightJustify(1024 + 77, 15)), std::string::npos);
-  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            generalReport(board, {"LONGNAME1.ZI has no DOS name: not listed", "File was sorted"}));
   EXPECT_FALSE(board.exists("_1.2"));
 }
 

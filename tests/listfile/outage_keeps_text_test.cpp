@@ -134,11 +134,12 @@ TEST(OutageKeepsText, NotesNameTheFileOfALineWithoutTheSizeAndDate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches[0]);
     Board board;
-    generalForum(board, {});
+    generalForum(board, {"Y.ZIP"});  // a directory without files would be an outage
     board.file(list, fileLines({"X.ZIP Tetris clone"}));
     ASSERT_EQ(board.run(c.switches).status, 0);
     EXPECT_EQ(entryLines(board), c.body);
-    EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {c.note, "File was sorted"}));
+    EXPECT_EQ(board.read("ORDELINE.TXT"),
+              generalReport(board, {c.note, "Y.ZIP is not in listing", "File was sorted"}));
   }
 }
 

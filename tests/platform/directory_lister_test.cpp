@@ -575,6 +575,84 @@ TEST_F(DirectoryListerTest, ALargeDirectoryIsListedWholeAndInNameOrder) {
   }
 }
 
+// Regular files that DOS cannot see are kept beside the listing, never in
+// it, whether the listing gathers the facts itself, takes them gathered
+// ahead, or stats a large directory in parts side by side.
+TEST_F(DirectoryListerTest, RegularFilesWithoutAnEightThreeNameAreKeptApartFromTheListing) {
+  for (int many : {0, 20000}) {
+    SCOPED_TRACE(many);
+    fs::remove_all(temp / "c/MIXED");
+    fs::create_directories(temp / "c/MIXED");
+    for (int i = 0; i < many; ++i) writeBytes(temp / "c/MIXED" / ("F" + std::to_string(i) + ".TXT"), "");
+    file("c/MIXED/KEEP.ZIP", 3, 1995, 3, 1, 10, 0);
+    file("c/MIXED/A long name.zip", 1234, 1995, 3, 1, 10, 0);
+    file("c/MIXED/zz.tar.gz", 7, 1995, 3, 1, 10, 0);
+    fs::create_directories(temp / "c/MIXED/A long folder");
+    fs::create_symlink("A long name.zip", temp / "c/MIXED/Linked name.zip");
+    fs::create_symlink("gone", temp / "c/MIXED/Dangling name.zip");
+    const std::vector<std::pair<std::string, std::uint64_t>> expected = {
+        {"A long name.zip", 1234}, {"Linked name.zip", 1234}, {"zz.tar.gz", 7}};
+    auto hostOnly = [](const Listing& listing) {
+      std::vector<std::pair<std::string, std::uint64_t>> names;
+      for (const HostOnlyFile& file : listing.hostOnly) names.emplace_back(file.name, file.size);
+      return names;
+    };
+    DosPaths plain = paths();
+    Listing direct = runCommand(plain, 0, allFilesCommand("C:\\MIXED\\"));
+    EXPECT_EQ(hostOnly(direct), expected);
+    EXPECT_EQ(direct.files.size(), static_cast<std::size_t>(many) + 1);
+
+    DosPaths dos = paths();
+    ListingPrefetch prefetch;
+    startPrefetch(dos, prefetch, "C:\\MIXED\\", 0);
+    Listing gathered = runCommand(dos, 0, allFilesCommand("C:\\MIXED\\"), &prefetch);
+    EXPECT_EQ(hostOnly(gathered), expected);
+    EXPECT_EQ(ordeline::listingLines(gathered), ordeline::listingLines(direct));
+  }
+}
+
+// Whether a directory holds a file that a listing shows: the test that
+// tells an unmounted disc's bare mount point from an area with files.
+TEST_F(DirectoryListerTest, HoldsListedFileLooksForARegularFileOfAnEightThreeName) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& dir);
+    bool holds;
+  } cases[] = {
+      {"nothing", [](const fs::path&) {}, false},
+      {"sub-folders, long names, dot files, a _1.2 and a pipe", [](const fs::path& dir) {
+         fs::create_directories(dir / "SUB");
+         writeBytes(dir / "A long name.zip", "x");
+         writeBytes(dir / ".hidden", "x");
+         writeBytes(dir / "_1.2", "x");
+         ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
+       }, false},
+      {"the excepted file, and a link to it", [](const fs::path& dir) {
+         writeBytes(dir / "LIST.LST", "x");
+         fs::create_symlink("LIST.LST", dir / "LINK.LST");
+       }, false},
+      {"a link to a folder", [](const fs::path& dir) { fs::create_directory_symlink("..", dir / "UP"); }, false},
+      {"a file", [](const fs::path& dir) { writeBytes(dir / "a.zip", "x"); }, true},
+      {"a link to a file", [](const fs::path& dir) {
+         writeBytes(dir / ".real", "x");
+         fs::create_symlink(".real", dir / "LINK.ZIP");
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp / "c/AREA");
+    fs::create_directories(temp / "c/AREA");
+    c.make(temp / "c/AREA");
+    bool listHere = fs::exists(temp / "c/AREA/LIST.LST");
+    DosPaths dos = paths();
+    EXPECT_EQ(holdsListedFile(dos, "C:\\AREA\\", fileStamp(temp / "c/AREA/LIST.LST")), c.holds);
+    // Without the exception the list is a file like any other.
+    EXPECT_EQ(holdsListedFile(dos, "C:\\AREA", std::nullopt), c.holds || listHere);
+  }
+  DosPaths dos = paths();
+  EXPECT_FALSE(holdsListedFile(dos, "C:\\NOWHERE\\", std::nullopt));
+}
+
 TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTheDirectory) {
   file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
   file("c/FILES/doom.zip", 2411918, 1993, 12, 10, 23, 5);

@@ -45,13 +45,15 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 }
 
 // The board: an uploads list with an entry whose file is gone, an off-line
-// one whose file is back and an unlisted file; an uploads list that does not
+// one whose file is back, an unlisted file and one without a DOS name; an
+// uploads list over a directory without files; an uploads list that does not
 // exist yet; an area list naming a read-only list and one in a missing
 // folder; an area list that does not exist (created and deleted again) and
 // one in a missing folder. Old report files, a stale _1.2 and a killed
 // rewrite's leftover stand beside them.
 void buildBoard(Board& board) {
-  board.forums({forumRecord("Uploads", "", "UP", "UP.LST"), forumRecord("Fresh", "", "FRESH", "FRESH.LST"),
+  board.forums({forumRecord("Uploads", "", "UP", "UP.LST"), forumRecord("Bare", "", "BARE", "BARE.LST"),
+                forumRecord("Fresh", "", "FRESH", "FRESH.LST"),
                 forumRecord("Areas", "AREAS.ARE", "", ""), forumRecord("Empty", "EMPTY.ARE", "", ""),
                 forumRecord("Lost", "NOWHERE\\LOST.ARE", "", "")});
   board.file("UP.LST", fileLines({"\xC4\xC4 an old header \xC4\xC4", entry("KEPT.ZIP", "3", "01-02-95", "stays as it is"),
@@ -61,6 +63,9 @@ void buildBoard(Board& board) {
   board.file("UP/KEPT.ZIP", "abc");
   board.file("UP/BACK.ZIP", "12345");
   board.file("UP/NEWONE.ZIP", "1234567");
+  board.file("UP/My Holiday Pictures.zip", "12");
+  board.folder("BARE/SUB");
+  board.file("BARE.LST", fileLines({entry("MOUNTED.ZIP", "9", "01-02-95", "on a disc that is out")}));
   board.file("FRESH/FIRST.ZIP", "1");
   board.file("AREAS.ARE", fileLines({"FILES.LST,Files,FILES", "NODIR\\X.LST,Nothing,FILES"}));
   board.file("FILES.LST", fileLines({entry("DOC.TXT", "2", "03-01-95", "read-only list")}));
@@ -99,9 +104,12 @@ TEST(DryRun, ShowsTheReportOfTheRunAndLeavesTheBoardAsItWas) {
     std::vector<std::string> notes;     // of UP.LST, which the report must hold
   } cases[] = {
       {{"FORUMS.DAT", "/A"}, {"-n", "FORUMS.DAT", "/A"},
-       {"GONE.ZIP marked as \xAEOFFLINE\xAF", "NEWONE.ZIP was added to listing"}},
+       {"GONE.ZIP marked as \xAEOFFLINE\xAF", "NEWONE.ZIP was added to listing",
+        "My Holiday Pictures.zip has no DOS name: not listed", "MOUNTED.ZIP marked as \xAEOFFLINE\xAF"}},
       {{"FORUMS.DAT", "/D", "/A", "/Q"}, {"FORUMS.DAT", "/D", "--dry-run", "/A", "/Q"},
-       {"GONE.ZIP was deleted from list", "NEWONE.ZIP was added to listing"}},
+       {"GONE.ZIP was deleted from list", "NEWONE.ZIP was added to listing",
+        "My Holiday Pictures.zip has no DOS name: not listed", "BARE\\ holds no files: nothing deleted",
+        "MOUNTED.ZIP marked as \xAEOFFLINE\xAF"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(commandTail(c.dryRun));

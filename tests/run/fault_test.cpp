@@ -235,7 +235,7 @@ TEST(Faults, FullDiskWhileTheReportGrowsLosesReportLinesOnly) {
   auto build = [](Board& board) {
     board.forums({forumRecord("General", "", "UPLOADS\\GEN", "LISTS\\GEN.LST"),
                   forumRecord("Other", "", "UPLOADS\\OTHER", "LISTS\\OTHER.LST")});
-    board.folder("UPLOADS/GEN");
+    board.file("UPLOADS/GEN/STAY.ZIP", "x");  // no outage: the directory holds a file
     board.file("UPLOADS/OTHER/KEEP.ZIP", "x");
     // Forty entries whose files are gone: with /D forty notes, and a list
     // that shrinks to its header.
