@@ -583,7 +583,9 @@ TEST_F(DirectoryListerTest, RegularFilesWithoutAnEightThreeNameAreKeptApartFromT
     SCOPED_TRACE(many);
     fs::remove_all(temp / "c/MIXED");
     fs::create_directories(temp / "c/MIXED");
-    for (int i = 0; i < many; ++i) writeBytes(temp / "c/MIXED" / ("F" + std::to_string(i) + ".TXT"), "");
+    for (int i = 0; i < many; ++i) {
+      writeBytes(temp / "c/MIXED" / std::string("F").append(std::to_string(i)).append(".TXT"), "");
+    }
     file("c/MIXED/KEEP.ZIP", 3, 1995, 3, 1, 10, 0);
     file("c/MIXED/A long name.zip", 1234, 1995, 3, 1, 10, 0);
     file("c/MIXED/zz.tar.gz", 7, 1995, 3, 1, 10, 0);
