@@ -10,8 +10,6 @@ namespace ordeline {
 
 namespace {
 
-std::size_t indexOf(ForumField field) { return static_cast<std::size_t>(field); }
-
 // A DOS name in a note: UTF-8, a quote in it escaped as the text's values escape it.
 std::string quoted(std::string_view dosText) {
   std::string text = "\"";
@@ -20,11 +18,6 @@ std::string quoted(std::string_view dosText) {
     text += c;
   }
   return text + "\"";
-}
-
-std::string hexByte(unsigned char byte) {
-  constexpr std::string_view digits = "0123456789ABCDEF";
-  return {digits[byte >> 4], digits[byte & 0xF]};
 }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -115,7 +108,7 @@ bool takesPath(std::vector<std::string>& notes, const std::vector<std::string>& 
 ForumNotes notesOf(const std::vector<std::string>& records, std::size_t slot, DosPaths& paths) {
   const std::string& record = records[slot];
   ForumNotes notes;
-  auto notesOn = [&](ForumField field) -> std::vector<std::string>& { return notes.fields[indexOf(field)]; };
+  auto notesOn = [&](ForumField field) -> std::vector<std::string>& { return notes.fields[forumFieldIndex(field)]; };
   // The values as the run holds them: blank-padded to the field's width.
   auto padded = [&](ForumField field) { return fitField(forumFieldValue(record, field), forumFieldPlace(field).size); };
   for (ForumField field : forumFields) {

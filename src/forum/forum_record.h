@@ -27,6 +27,9 @@ enum class ForumField { name, areaListPath, uploadDir, uploadListPath };
 constexpr std::array<ForumField, 4> forumFields = {ForumField::name, ForumField::areaListPath, ForumField::uploadDir,
                                                    ForumField::uploadListPath};
 
+// A field's place in forumFields, for tables kept by field.
+constexpr std::size_t forumFieldIndex(ForumField field) { return static_cast<std::size_t>(field); }
+
 // Where a field sits in a record; `size` counts its length byte.
 struct ForumFieldPlace {
   std::size_t offset;

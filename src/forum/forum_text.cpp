@@ -4,19 +4,14 @@
 #include <optional>
 
 #include "platform/code_page.h"
+#include "platform/text.h"
 
 namespace ordeline {
 
 namespace {
 
 constexpr std::size_t bytesPerLine = 16;
-constexpr std::string_view hexDigits = "0123456789ABCDEF";
-
-std::size_t indexOf(ForumField field) { return static_cast<std::size_t>(field); }
-
 bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
-
-std::string hexByte(unsigned char byte) { return {hexDigits[byte >> 4], hexDigits[byte & 0xF]}; }
 
 std::string hexLine(std::string_view bytes) {
   std::string text;
@@ -86,7 +81,7 @@ void printFields(std::string& out, std::string_view record, const ForumNotes* no
       out += std::string(linePrefix) + "length " + std::string(key) + ": " + std::to_string(length) + "\n";
     }
     if (notes == nullptr) continue;
-    for (const std::string& note : notes->fields[indexOf(field)]) {
+    for (const std::string& note : notes->fields[forumFieldIndex(field)]) {
       out += std::string(notePrefix) + commentText(note) + "\n";
     }
   }
@@ -336,7 +331,7 @@ void TextReader::readField(std::string_view key, std::string_view rest) {
   constexpr std::string_view bytesWord = "bytes ";
   if (std::optional<ForumField> field = fieldOfKey(key)) {
     GivenForum& forum = openForum(key);
-    std::optional<GivenValue>& given = forum.fields[indexOf(*field)];
+    std::optional<GivenValue>& given = forum.fields[forumFieldIndex(*field)];
     if (given) failSecond(key, given->line);
     std::string value = readValue(rest);
     if (value.size() > forumFieldCapacity(*field)) {
@@ -348,7 +343,7 @@ void TextReader::readField(std::string_view key, std::string_view rest) {
   } else if (key.substr(0, lengthWord.size()) == lengthWord && fieldOfKey(key.substr(lengthWord.size()))) {
     ForumField lengthOf = *fieldOfKey(key.substr(lengthWord.size()));
     GivenForum& forum = openForum(key);
-    std::optional<GivenLength>& given = forum.lengths[indexOf(lengthOf)];
+    std::optional<GivenLength>& given = forum.lengths[forumFieldIndex(lengthOf)];
     if (given) failSecond(key, given->line);
     std::size_t length = readNumber(rest, 255, "a length byte");
     std::size_t capacity = forumFieldCapacity(lengthOf);
@@ -460,8 +455,8 @@ void TextReader::finishForum() {
   std::string record(forumRecordSize, '\0');
   std::array<ByteSource, forumRecordSize> sources{};
   for (ForumField field : forumFields) {
-    const std::optional<GivenValue>& value = forum.fields[indexOf(field)];
-    const std::optional<GivenLength>& length = forum.lengths[indexOf(field)];
+    const std::optional<GivenValue>& value = forum.fields[forumFieldIndex(field)];
+    const std::optional<GivenLength>& length = forum.lengths[forumFieldIndex(field)];
     std::string_view bytes = value ? std::string_view(value->value) : std::string_view();
     std::size_t line = value ? value->line : forum.line;
     putForumField(record, field, bytes);

@@ -232,28 +232,28 @@ void addHostOnly(RunContext& context, const AreaState& state, const Listing& lis
   }
 }
 
-// Line `i` of the directory's listing. Returns whether it lists a file of
-// the area; such a file that no entry names is noted and, with /A, added.
+// Line `i` of the directory's listing: a file of the area that no entry
+// names is noted and, with /A, added.
 // A file whose name cannot begin an entry line is never matched nor added:
 // reading would drop its entry, and /A add it again, night after night.
 // `line`, `name` and `size` are room used again from line to line.
-bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed, const Listing& listing,
+void compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed, const Listing& listing,
                        std::size_t i, std::string& line, std::string& name, std::string& size,
                        std::string_view listSize, std::vector<UnlistableFile>& unlistable) {
-  if (!fileLineFields(listing, i, line, name, size)) return false;
+  if (!fileLineFields(listing, i, line, name, size)) return;
   std::optional<NameKey> key = listedKey(name);
-  if (key && isOwnFile(context, state, *key, size, listSize)) return false;
+  if (key && isOwnFile(context, state, *key, size, listSize)) return;
   if (!name.empty() && !inEntryStartSet(static_cast<unsigned char>(name.front()))) {
     unlistable.push_back({trim(name), " cannot begin a list entry: not listed"});
-    return true;
+    return;
   }
-  if (key && listed.has(*key)) return true;
+  if (key && listed.has(*key)) return;
   std::string shownName = trim(name);
   trap(state, [&] { writeNote(context.report, shownName + " is not in listing"); });
   // A list that /A fills up to the limit would be left as too large by
   // every later run: it stops one short.
-  if (!context.options.addFromDirectory || state.entryCount >= context.site.entryLimit - 1) return true;
-  if (name.find(".LST") != std::string::npos) return true;
+  if (!context.options.addFromDirectory || state.entryCount >= context.site.entryLimit - 1) return;
+  if (name.find(".LST") != std::string::npos) return;
   lineAt(listing, i, line);
   std::string added = fitField(name, 13) + sizeField(trim(size)) + " " + dateField(trim(dirDateText(line)));
   // Its size counts at once, as the next run will count it: the header's
@@ -264,7 +264,6 @@ bool compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed
   ++state.entryCount;
   if (key) listed.addLater(*key);
   trap(state, [&] { writeNote(context.report, shownName + " was added to listing"); });
-  return true;
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ std::size_t fieldWidthAt(std::string_view format, std::size_t at) {
 
 }  // namespace
 
+std::string hexByte(unsigned char byte) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  return {digits[byte >> 4], digits[byte & 0xF]};
+}
+
 std::string numberText(std::int64_t value) {
   // Unsigned: the magnitude of the smallest value has no signed form.
   std::uint64_t magnitude = static_cast<std::uint64_t>(value);

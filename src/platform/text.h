@@ -13,6 +13,9 @@ namespace ordeline {
 // " 5", " 0", "-5": a blank stands where a plus sign would.
 std::string numberText(std::int64_t value);
 
+// A byte as two capital hexadecimal digits: 0x1A is "1A".
+std::string hexByte(unsigned char byte);
+
 // Skips blanks, tabs and LFs, takes an optional sign and the digits after
 // it; no digits give 0. Throws Failure when the value needs more than 32 bits.
 std::int32_t readNumber(std::string_view text);
