@@ -152,6 +152,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   RunContext context{settings.site,  settings.country, line.options, line.forumFileName,
                      DosPaths(settings.drives, host.currentDir, lettersOut(settings)), host.clock,
                      dryRun ? Console{} : host.console};
+  context.outcome.errors = host.errors;
   if (dryRun) context.paths.writeNothing();
   context.paths.setBeforeReplacing(host.beforeReplacing);
 
@@ -174,7 +175,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   } else if (!context.options.quiet) {
     showClosingLines(context);
   }
-  return 0;
+  return context.outcome.failed ? 1 : 0;
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ struct Host {
 };
 
 // One whole run over the arguments after the program name. Returns the exit
-// status: 0 for every end the program takes itself, 255 after a failure
-// outside every trap (its message on host.errors).
+// status: 1 when the night met a problem that left the board unmaintained
+// (each said on host.errors), 0 for every other end the program takes
+// itself, 255 after a failure outside every trap (its message on host.errors).
 int run(const std::vector<std::string>& arguments, Host& host);
 
 }  // namespace ordeline

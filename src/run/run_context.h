@@ -10,6 +10,7 @@
 #include "platform/country_settings.h"
 #include "platform/dos_path.h"
 #include "platform/listing_prefetch.h"
+#include "report/run_outcome.h"
 #include "report/status_report.h"
 #include "run/command_line.h"
 #include "run/settings.h"
@@ -29,6 +30,8 @@ struct RunContext {
   ForumTable forums{};
   StatusReport report{};
   NewFilesList newFiles{};
+  // What was done, and the problems met: the exit status and the last line.
+  RunOutcome outcome{};
   // The facts of a directory gathered ahead for its listing: the area in
   // hand's, or the next area's once the one in hand has been compared.
   std::unique_ptr<ListingPrefetch> prefetch{};
