@@ -8,11 +8,15 @@
 
 namespace ordeline {
 
-void showLine(Console& console, std::string_view text) {
+void showLine(Console& console, std::string_view text) { showLine(console, text, {}); }
+
+void showLine(Console& console, std::string_view text, std::string_view hostText) {
   if (console.out == nullptr) return;
   std::string line = console.utf8 ? cp437ToUtf8(text) : std::string(text);
+  line.append(hostText);
   line += '\n';
   console.out->write(line.data(), static_cast<std::streamsize>(line.size()));
+  console.out->flush();
 }
 
 bool localeIsUtf8() {

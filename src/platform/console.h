@@ -12,8 +12,12 @@ struct Console {
   bool utf8 = false;
 };
 
-// One console line, ended by LF.
+// One console line, ended by LF, and flushed: a night's rows show as each
+// area is reached, on a terminal or in a pipe.
 void showLine(Console& console, std::string_view text);
+// The same with bytes of the host after the text (a host path), written as
+// they are: they are no code page 437 text.
+void showLine(Console& console, std::string_view text, std::string_view hostText);
 
 // After setlocale(LC_ALL, ""): whether the locale's character set is UTF-8.
 bool localeIsUtf8();

@@ -710,4 +710,35 @@ bool isShortName(std::string_view name) {
   return true;
 }
 
+std::optional<std::string> hostPathFor(DosPaths& paths, std::string_view dosPath) {
+  // The drive and the leading separators first: the root or the directory
+  // that the names start from.
+  std::size_t start = dosPath.size() >= 2 && dosPath[1] == ':' ? 2 : 0;
+  while (start < dosPath.size() && isSeparator(dosPath[start])) ++start;
+  std::string host;
+  try {
+    host = paths.findExisting(dosPath.substr(0, start)).native();
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+  bool resolving = true;
+  for (std::size_t at = start; at < dosPath.size();) {
+    std::size_t stop = at;
+    while (stop < dosPath.size() && !isSeparator(dosPath[stop])) ++stop;
+    std::string_view name = dosPath.substr(at, stop - at);
+    at = stop + 1;
+    if (name.empty()) continue;
+    if (resolving) {
+      try {
+        host = paths.findForCreating(dosPath.substr(0, stop)).native();
+        continue;
+      } catch (const Failure&) {
+        resolving = false;
+      }
+    }
+    host = joined(host, name);
+  }
+  return host;
+}
+
 }  // namespace ordeline

@@ -240,4 +240,10 @@ std::optional<std::string_view> dosNameView(std::string_view component);
 // Whether a name is a valid DOS 8.3 name (what DOS programs can see).
 bool isShortName(std::string_view name);
 
+// The host path that a DOS path stands for, there or not: resolved as far as
+// its directories are found, and its other names added as written. Nothing
+// when its drive is not mapped or is out. For messages that point the sysop
+// at a file.
+std::optional<std::string> hostPathFor(DosPaths& paths, std::string_view dosPath);
+
 }  // namespace ordeline

@@ -1,5 +1,7 @@
 #include "run/command_line.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 #ifndef ORDELINE_VERSION
@@ -41,30 +43,96 @@ std::string commandTail(const std::vector<std::string>& arguments) {
   return tail;
 }
 
+namespace {
+
+// The bytes after the drive and the last backslash name the file; none, or
+// only points, name a drive or a directory.
+bool namesNoFile(std::string_view name) {
+  if (name.find_first_of("/*?") != std::string_view::npos) return true;
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  std::size_t cut = name.rfind('\\');
+  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  return name.find_first_not_of('.') == std::string_view::npos;
+}
+
+// "/D", "/DAQ", "/D/A": a "/" first, and one or more of D, A, Q, S after
+// each "/".
+bool isSwitchWord(std::string_view word) {
+  if (word.empty() || word[0] != '/') return false;
+  std::size_t pieceLength = 0;
+  for (std::size_t i = 1; i <= word.size(); ++i) {
+    if (i == word.size() || word[i] == '/') {
+      if (pieceLength == 0) return false;
+      pieceLength = 0;
+    } else if (std::string_view("DAQS").find(word[i]) == std::string_view::npos) {
+      return false;
+    } else {
+      ++pieceLength;
+    }
+  }
+  return true;
+}
+
+void readSwitches(std::string_view word, RunOptions& options) {
+  for (std::size_t at = word.find('/'); at != std::string_view::npos; at = word.find('/', at + 1)) {
+    switch (word[at + 1]) {
+      case 'D': options.deleteMissing = true; break;
+      case 'A': options.addFromDirectory = true; break;
+      case 'Q': options.quiet = true; break;
+      case 'S': options.skipMissing = true; break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
 CommandLine readCommandLine(std::string_view tail) {
   // DOS hands over the tail up to its CR; a NUL ends it as well.
   std::size_t end = tail.find_first_of(std::string_view("\r\0", 2));
   if (end != std::string_view::npos) tail = tail.substr(0, end);
 
   // Only a to z are upper-cased here; the code page's other letters stay.
-  std::string text = trim(tail);
+  // The words are cut from the upper-cased text; an ignored word is named
+  // as the user wrote it.
+  std::string written = trim(tail);
+  std::string text = written;
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  text += "  ";  // so that the first word is always followed by a blank
 
   CommandLine line;
-  line.forumFileName = trim(text.substr(0, text.find(' ')));
-  if (line.forumFileName.empty() || line.forumFileName.find('/') != std::string::npos ||
-      text.find("/?") != std::string::npos) {
+  if (text.empty() || text.find("/?") != std::string::npos) {
     line.showHelp = true;
     return line;
   }
-  line.options.skipMissing = text.find("/S") != std::string::npos;
-  line.options.deleteMissing = text.find("/D") != std::string::npos;
-  line.options.addFromDirectory = text.find("/A") != std::string::npos;
-  line.options.quiet = text.find("/Q") != std::string::npos;
+  bool first = true;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t stop = std::min(text.find(' ', start), text.size());
+    std::string_view word = std::string_view(text).substr(start, stop - start);
+    start = stop + 1;
+    if (word.empty()) continue;
+    if (first) {
+      first = false;
+      line.forumFileName = std::string(word);
+      if (namesNoFile(word)) {
+        line.namesNoFile = true;
+        return line;
+      }
+    } else if (isSwitchWord(word)) {
+      readSwitches(word, line.options);
+    } else {
+      line.ignored.push_back(written.substr(stop - word.size(), word.size()));
+    }
+  }
   return line;
+}
+
+bool looksUnquoted(std::string_view forumFileName) {
+  if (forumFileName.size() < 2 || forumFileName[1] != ':') return false;
+  char letter = forumFileName[0];
+  bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  return isLetter && forumFileName.find('\\') == std::string_view::npos;
 }
 
 const std::vector<std::string>& helpText() {
@@ -97,6 +165,11 @@ const std::vector<std::string>& optionsHelpText() {
       "  -h, --help     Show this text",
       "      --version  Show the program's version",
       "  --             End the options: what follows is passed on as it stands",
+      "",
+      "The file is a DOS path, quoted for the shell: 'C:\\BBS\\FORUMS.DAT'. Other words",
+      "than the switches are ignored, each named on standard error.",
+      "Exit status: 0 when the run met no problem, 1 when it did (each said on",
+      "standard error, also with /Q), 255 when a failure ended it.",
   };
   return lines;
 }

@@ -10,6 +10,7 @@
 #include "platform/failure.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "run/closing_lines.h"
 #include "run/command_line.h"
 #include "run/run_context.h"
 #include "run/settings.h"
@@ -30,12 +31,6 @@ void showBanner(RunContext& context) {
   rule += '\xC2';
   for (int i = 0; i < 32; ++i) rule += '\xC4';
   showLine(context.console, rule);
-}
-
-void showClosingLines(RunContext& context) {
-  showLine(context.console, "");
-  showLine(context.console, "Status report was written to " + context.site.reportDir + "ORDELINE.TXT");
-  showLine(context.console, "New files list was written to " + context.site.reportDir + "NEWFILES.DAT");
 }
 
 // Pass 1: the uploads list of every forum that names an upload directory.
@@ -74,6 +69,21 @@ bool forumFileOpens(RunContext& context) {
   }
 }
 
+// "settings file /srv/bbs/ORDELINE.CFG", or where none was found.
+std::string settingsFileText(const Settings& settings, const std::filesystem::path& currentDir) {
+  return settings.file ? "settings file " + settings.file->string() : "no settings file in " + currentDir.string();
+}
+
+// A forum data file that does not open: where the run looked for it, and
+// the settings that put it there.
+std::string forumFileNotFound(RunContext& context, const Settings& settings, const std::filesystem::path& currentDir) {
+  std::optional<std::string> host = hostPathFor(context.paths, context.forumFileName);
+  std::string where = host ? "host path " + *host : "drive " + context.forumFileName.substr(0, 2) + " is out";
+  std::string text = "not found (" + where + "; " + settingsFileText(settings, currentDir) + ")";
+  if (looksUnquoted(context.forumFileName)) text += " (quote the path: the shell removes backslashes)";
+  return text;
+}
+
 // A forum data file on a drive that no Drive line maps could never open:
 // say where the line belongs, rather than that the file does not exist.
 void checkForumFileDrive(const std::string& forumFileName, const Settings& settings,
@@ -84,8 +94,8 @@ void checkForumFileDrive(const std::string& forumFileName, const Settings& setti
   if (letter < 'A' || letter > 'Z' || settings.drives.count(letter) != 0) return;
   if (settings.drivesOut.count(letter) != 0) return;  // mapped, but out: the file is not found
   std::string drive(1, letter);
-  std::string where = settings.file ? "settings file " + settings.file->string() + " has no Drive " + drive + " line"
-                                    : "no settings file in " + currentDir.string();
+  std::string where = settingsFileText(settings, currentDir);
+  if (settings.file) where += " has no Drive " + drive + " line";
   throw Failure(forumFileName + ": drive " + drive + ": is not mapped (" + where + ")");
 }
 
@@ -138,16 +148,23 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
     return 255;
   }
   CommandLine line = readCommandLine(commandTail(hostOptions.arguments));
-  if (line.showHelp) {
+  if (line.showHelp || line.namesNoFile) {
     for (const std::string& text : helpText()) showLine(host.console, text);
-    return 0;
+    if (line.showHelp) return 0;
+    *host.errors << "ordeline: give the forum data file as a DOS path, for example C:\\BBS\\FORUMS.DAT\n";
+    host.errors->flush();
+    return 1;
   }
+  // A word the run does not read is named, so that a mistyped switch is
+  // seen; the run goes on without it.
+  for (const std::string& word : line.ignored) *host.errors << "ordeline: ignored: " << word << "\n";
+  host.errors->flush();
 
   Settings settings = loadSettings(host.currentDir, host.settingsVariable, host.localeCountry);
   warnOfDrivesOut(settings, host);
   checkForumFileDrive(line.forumFileName, settings, host.currentDir);
   // A dry run is the same run, but its files stay in memory and its console
-  // shows only the status report, at the end.
+  // shows only the status report, at the end, under a line that says so.
   bool dryRun = hostOptions.dryRun;
   RunContext context{settings.site,  settings.country, line.options, line.forumFileName,
                      DosPaths(settings.drives, host.currentDir, lettersOut(settings)), host.clock,
@@ -158,7 +175,8 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
 
   if (!forumFileOpens(context)) {
     showLine(host.console, context.forumFileName + " does not exist");
-    return 0;
+    reportProblem(context.outcome, context.forumFileName, forumFileNotFound(context, settings, host.currentDir));
+    return 1;
   }
   // Held to the run's end, by a dry run as by a real one; a second run ends
   // here, before any file is written.
@@ -171,9 +189,10 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   }
   removeListingLeftover(context);
   if (dryRun) {
+    showLine(host.console, "Dry run: nothing was changed. The status report this run would write:");
     showDryRunReport(context.report, host.console);
   } else if (!context.options.quiet) {
-    showClosingLines(context);
+    showClosingLines(context.console, context.paths, context.site.reportDir, context.outcome);
   }
   return context.outcome.failed ? 1 : 0;
 }

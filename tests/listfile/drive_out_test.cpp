@@ -59,7 +59,8 @@ TEST(DriveOut, ItsAreasAreMarkedAndTheOtherDrivesAreMaintained) {
   RunResult dry = board.run({"/D", "--dry-run"});
   EXPECT_EQ(dry.status, 0);
   EXPECT_EQ(dry.err, driveOutLine);
-  EXPECT_EQ(dry.out, lfLines(expectedReport(board)));
+  EXPECT_EQ(dry.out, "Dry run: nothing was changed. The status report this run would write:\n" +
+                         lfLines(expectedReport(board)));
   EXPECT_FALSE(board.exists("ORDELINE.TXT"));
 
   RunResult result = board.run({"/D", "/Q"});
@@ -76,14 +77,15 @@ TEST(DriveOut, ItsAreasAreMarkedAndTheOtherDrivesAreMaintained) {
 }
 
 // The forum data file on a drive that is out is not found, as one that does
-// not exist: the run says so and ends, having touched nothing.
+// not exist: the run says so, fails and ends, having touched nothing.
 TEST(DriveOut, AForumDataFileOnItIsNotFound) {
   Board board;
   board.file("ORDELINE.CFG", "Drive C = c\r\nDrive D = cdrom\r\n");
   board.folder("c");
   RunResult result = runProgram(board.setup, {"D:\\FORUMS.DAT", "/D"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, driveOutLine);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, driveOutLine + "ordeline: D:\\FORUMS.DAT: not found (drive D: is out; settings file " +
+                            board.path("ORDELINE.CFG").string() + ")\n");
   EXPECT_EQ(result.out, "D:\\FORUMS.DAT does not exist\n");
   EXPECT_FALSE(board.exists("ORDELINE.TXT"));
   EXPECT_FALSE(board.exists("cdrom"));

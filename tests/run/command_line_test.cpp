@@ -11,12 +11,73 @@ TEST(CommandLine, JoinsArgumentsWithSingleBlanks) {
 }
 
 TEST(CommandLine, HelpCases) {
-  const char* helpTails[] = {"", "   ", "/?", "FORUM.DAT /?", "FORUM.DAT /D /? /A", "/D FORUM.DAT",
-                             "FORUM.DAT/D", "C:/BBS/FORUM.DAT"};
+  const char* helpTails[] = {"", "   ", "/?", "FORUM.DAT /?", "FORUM.DAT /D /? /A", "/D /?", "FORUM.DAT/?"};
   for (const char* tail : helpTails) {
     SCOPED_TRACE(tail);
     EXPECT_TRUE(readCommandLine(tail).showHelp);
+    EXPECT_FALSE(readCommandLine(tail).namesNoFile);
   }
+}
+
+TEST(CommandLine, AFirstWordThatNamesNoFile) {
+  // A switch or a host path, a wildcard, a drive or a directory.
+  const char* noFile[] = {"/D FORUM.DAT", "FORUM.DAT/D", "C:/BBS/FORUM.DAT", "/srv/bbs/FORUMS.DAT", "C:", "c: /d",
+                          "C:\\", "\\", "C:\\BBS\\", "BBS\\", ".", "..", "C:\\BBS\\..", "C:...", "*.DAT",
+                          "FORUM?.DAT"};
+  for (const char* tail : noFile) {
+    SCOPED_TRACE(tail);
+    CommandLine line = readCommandLine(tail);
+    EXPECT_TRUE(line.namesNoFile);
+    EXPECT_FALSE(line.showHelp);
+    EXPECT_TRUE(line.ignored.empty());
+  }
+  // A drive-relative name, a host-style word and a name after "..\" are
+  // names of files, found or not.
+  const char* files[] = {"C:FORUMS.DAT", "-H", "--X", "..\\FORUMS.DAT", ".CFG", "C:\\BBS\\F.", "A:B"};
+  for (const char* tail : files) {
+    SCOPED_TRACE(tail);
+    EXPECT_FALSE(readCommandLine(tail).namesNoFile);
+  }
+}
+
+TEST(CommandLine, SwitchWordsAndIgnoredWords) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    const char* tail;
+    bool d, a, q, s;
+    Words ignored;
+  } cases[] = {
+      {"F.DAT /d/q", true, false, true, false, {}},
+      {"F.DAT /DAQ", true, false, false, false, {}},  // the first letter after each "/"
+      {"F.DAT /D/A/S", true, true, false, true, {}},
+      {"F.DAT /QQ/SS /a", false, true, true, true, {}},
+      {"F.DAT /X -a /d", true, false, false, false, {"/X", "-a"}},
+      {"F.DAT /dx /Dz /d", true, false, false, false, {"/dx", "/Dz"}},  // named as written
+      {"F.DAT /D/ //A / /Q", false, false, true, false, {"/D/", "//A", "/"}},  // an empty piece
+      {"F.DAT -D D words  \xC4/S /S", false, false, false, true, {"-D", "D", "words", "\xC4/S"}},
+      {"F.DAT /A-/S", false, false, false, false, {"/A-/S"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    CommandLine line = readCommandLine(c.tail);
+    EXPECT_FALSE(line.showHelp || line.namesNoFile);
+    EXPECT_EQ(line.forumFileName, "F.DAT");
+    EXPECT_EQ(line.options.deleteMissing, c.d);
+    EXPECT_EQ(line.options.addFromDirectory, c.a);
+    EXPECT_EQ(line.options.quiet, c.q);
+    EXPECT_EQ(line.options.skipMissing, c.s);
+    EXPECT_EQ(line.ignored, c.ignored);
+  }
+}
+
+TEST(CommandLine, ANameWithADrivesColonAndNoBackslashLooksUnquoted) {
+  EXPECT_TRUE(looksUnquoted("C:BBSFORUMS.DAT"));
+  EXPECT_TRUE(looksUnquoted("d:forums.dat"));
+  EXPECT_FALSE(looksUnquoted("C:\\BBS\\FORUMS.DAT"));
+  EXPECT_FALSE(looksUnquoted("C:\\FORUMS.DAT"));
+  EXPECT_FALSE(looksUnquoted("FORUMS.DAT"));
+  EXPECT_FALSE(looksUnquoted("1:FORUMS.DAT"));
+  EXPECT_FALSE(looksUnquoted("BBS:FORUMS.DAT"));
 }
 
 TEST(CommandLine, SwitchesAndFileName) {

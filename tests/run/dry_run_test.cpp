@@ -1,6 +1,6 @@
 // --dry-run over a board on which the run marks, restores, deletes and adds:
-// it shows the report that the same run writes, and leaves every file of
-// the board as it was.
+// it shows, under a line saying it is a dry run, the report that the same
+// run writes, and leaves every file of the board as it was.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -81,6 +81,9 @@ void buildBoard(Board& board) {
   }
 }
 
+// What a dry run's output begins with, before the report.
+const std::string dryRunLine = "Dry run: nothing was changed. The status report this run would write:\n";
+
 // File text as console text, its header's run time put aside.
 std::string timeless(std::string text, bool fromFile) {
   if (fromFile) {
@@ -125,7 +128,7 @@ TEST(DryRun, ShowsTheReportOfTheRunAndLeavesTheBoardAsItWas) {
     RunResult real = execProgram(board.dir.path(), c.switches);
     ASSERT_EQ(real.status, 0) << real.err;
     std::string report = board.read("ORDELINE.TXT");
-    EXPECT_EQ(timeless(dry.out, false), timeless(report, true));
+    EXPECT_EQ(timeless(dry.out, false), dryRunLine + timeless(report, true));
 
     // The real run did what the dry run shows.
     for (const std::string& text : c.notes) EXPECT_NE(report.find(note(text) + "\r\n"), std::string::npos) << text;

@@ -202,6 +202,11 @@ TEST(Faults, FullDiskDuringARewriteKeepsTheOldListWholeAndTheRunGoesOn) {
 
   RunResult unlimited = reference.run();
   ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+  // The console names the report files' host paths, in each board's folder.
+  std::string referenceDir = reference.dir.path().string();
+  for (std::size_t at; (at = unlimited.out.find(referenceDir)) != std::string::npos;) {
+    unlimited.out.replace(at, referenceDir.size(), board.dir.path().string());
+  }
   // The limit stops the big list's rewrite and nothing else.
   ASSERT_GT(reference.read("LISTS/GEN.LST").size(), limit);
   for (const char* file : {"ORDELINE.TXT", "NEWFILES.DAT", "LISTS/SMALL.LST"}) {
@@ -544,9 +549,11 @@ TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
     Board board;
     c.prepare(board);
     RunResult result = runProgram(board.setup, {c.argument});
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, std::string(c.shown) + " does not exist\n");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "ordeline: " + std::string(c.shown) + ": not found (host path " +
+                              board.path(c.shown).string() + "; no settings file in " + board.dir.path().string() +
+                              ")\n");
     EXPECT_FALSE(board.exists("ORDELINE.TXT"));
     EXPECT_FALSE(board.exists("NEWFILES.DAT"));
   }

@@ -53,7 +53,8 @@ TEST(FullBoard, BothPassesOverTheSampleBoard) {
   RunResult result = runProgram(board.setup, {"C:\\BBS\\FORUMS.DAT", "/A"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  compareWithGolden("console.txt", result.out);
+  // The host paths beside the report files lie in the test's own folder.
+  compareWithGolden("console.txt", replaced(result.out, board.dir.path().string(), "@BOARD@"));
   compareWithGolden("ORDELINE.TXT", board.read("c/BBS/REPORTS/ORDELINE.TXT"));
   compareWithGolden("NEWFILES.DAT", board.read("c/BBS/REPORTS/NEWFILES.DAT"));
   for (const char* list : {"GENERAL.LST", "GAMES.LST", "UTILS.LST", "DOCS.LST", "SYSOP.LST", "ADVENT.LST"}) {

@@ -159,7 +159,7 @@ TEST(OneRunAtATime, HelpSettingsErrorsAndAMissingForumFileComeBeforeTheLock) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, consoleLines(helpText()));
   RunResult missing = runProgram(board.setup, {"NOFILE.DAT"});
-  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "NOFILE.DAT does not exist\n");
   RunResult unmapped = runProgram(board.setup, {"Q:\\FORUMS.DAT"});
   EXPECT_EQ(unmapped.status, 255);

@@ -27,9 +27,12 @@ std::string banner(const std::string& boardName) {
                        "             FILE NAME                ASSOCIATED SUBDIRECTORY", rule()});
 }
 
-std::string closing(const std::string& reportDir) {
-  return consoleLines({"", "Status report was written to " + reportDir + "ORDELINE.TXT",
-                       "New files list was written to " + reportDir + "NEWFILES.DAT"});
+// The closing lines of a run over a board without lists: each report file
+// by its DOS path and its host path (in `hostDir`).
+std::string closing(const std::string& reportDir, const std::filesystem::path& hostDir) {
+  return consoleLines({"", "Status report was written to " + reportDir + "ORDELINE.TXT (" + (hostDir / "ORDELINE.TXT").string() + ")",
+                       "New files list was written to " + reportDir + "NEWFILES.DAT (" + (hostDir / "NEWFILES.DAT").string() + ")",
+                       "0 lists: 0 marked, 0 restored, 0 deleted, 0 added"});
 }
 
 std::string help() { return consoleLines(helpText()); }
@@ -54,7 +57,7 @@ TEST(Run, HelpTextByteForByte) {
   TempDir dir;
   writeBytes(dir / "FORUMS.DAT", "");
   for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
-           {}, {"/?"}, {"FORUMS.DAT", "/q", "/?"}, {"/D", "FORUMS.DAT"}, {"FORUMS.DAT/D"}}) {
+           {}, {"/?"}, {"FORUMS.DAT", "/q", "/?"}}) {
     SCOPED_TRACE(commandTail(arguments));
     testing::RunResult result = runProgram({dir.path()}, arguments);
     EXPECT_EQ(result.status, 0);
@@ -74,8 +77,10 @@ TEST(Run, HelpIsShownEvenWithABrokenSettingsFile) {
 TEST(Run, MissingForumFileEndsTheRunEvenWhenQuiet) {
   TempDir dir;
   testing::RunResult result = runProgram({dir.path()}, {"nofile.dat", "/q"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "NOFILE.DAT does not exist\n");
+  EXPECT_EQ(result.err, "ordeline: NOFILE.DAT: not found (host path " + (dir / "NOFILE.DAT").string() +
+                            "; no settings file in " + dir.path().string() + ")\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
   EXPECT_FALSE(std::filesystem::exists(dir / "NEWFILES.DAT"));
 }
@@ -93,7 +98,7 @@ TEST(Run, BannerAndClosingLines) {
   testing::RunResult result = runProgram({dir.path()}, {"FORUMS.DAT"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, banner("Harbour Light") + closing(""));
+  EXPECT_EQ(result.out, banner("Harbour Light") + closing("", dir.path()));
   EXPECT_TRUE(std::filesystem::exists(dir / "ORDELINE.TXT"));
 }
 
@@ -113,7 +118,7 @@ TEST(Run, DriveMapAndReportDir) {
   writeBytes(dir / "ORDELINE.CFG", "Drive C = c\nReportDir = C:\\BBS\\REPORTS\n");
   testing::RunResult result = runProgram({dir.path()}, {"C:\\BBS\\FORUMS.DAT"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, banner("") + closing("C:\\BBS\\REPORTS\\"));
+  EXPECT_EQ(result.out, banner("") + closing("C:\\BBS\\REPORTS\\", dir / "c" / "BBS" / "REPORTS"));
   EXPECT_TRUE(std::filesystem::exists(dir / "c" / "BBS" / "REPORTS" / "ORDELINE.TXT"));
 }
 
@@ -150,7 +155,7 @@ TEST(Run, TheExampleSettingsFileRunsAsItStands) {
   testing::RunResult result = runProgram(setup, {"FORUMS.DAT"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, banner("") + closing(""));
+  EXPECT_EQ(result.out, banner("") + closing("", dir.path()));
 }
 
 TEST(Run, MissingReportDirectoryEndsTheRunWithAMessage) {
@@ -185,8 +190,10 @@ TEST(Program, NoArgumentsShowsTheHelpText) {
 TEST(Program, NamesAMissingForumFile) {
   TempDir dir;
   auto [status, output] = runBuiltProgram(dir.path(), "nofile.dat /q");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(output, "NOFILE.DAT does not exist\n");
+  EXPECT_EQ(status, 1);
+  std::string shown = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(output, "NOFILE.DAT does not exist\nordeline: NOFILE.DAT: not found (host path " + shown +
+                        "/NOFILE.DAT; no settings file in " + shown + ")\n");
 }
 
 // A board folder whose settings file is broken: whatever reads it fails.
@@ -251,19 +258,24 @@ TEST(Program, DoubleDashPassesWhatFollowsToTheCommandTail) {
   struct Case {
     std::vector<std::string> arguments;
     std::string out;
+    int status;  // 1: a forum data file not found
   } cases[] = {
-      {{"--", "--x"}, "--X does not exist\n"},
-      {{"--", "--help"}, "--HELP does not exist\n"},
-      {{"--", "-n", "/Q"}, "-N does not exist\n"},
-      {{"FORUMS.DAT", "--", "/?"}, help()},  // the DOS help text only
-      {{"-H"}, "-H does not exist\n"},
+      {{"--", "--x"}, "--X does not exist\n", 1},
+      {{"--", "--help"}, "--HELP does not exist\n", 1},
+      {{"--", "-n", "/Q"}, "-N does not exist\n", 1},
+      {{"FORUMS.DAT", "--", "/?"}, help(), 0},  // the DOS help text only
+      {{"-H"}, "-H does not exist\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(commandTail(c.arguments));
     testing::RunResult result = execProgram(dir.path(), c.arguments);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    std::string name = c.out.substr(0, c.out.find(' '));
+    EXPECT_EQ(result.err, c.status == 0 ? "" : "ordeline: " + name + ": not found (host path " +
+                                                  (std::filesystem::canonical(dir.path()) / name).string() +
+                                                  "; no settings file in " +
+                                                  std::filesystem::canonical(dir.path()).string() + ")\n");
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
 }
