@@ -10,6 +10,7 @@
 #include "platform/failure.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "report/list_diff.h"
 #include "run/command_line.h"
 #include "run/run_context.h"
 #include "run/settings.h"
@@ -154,6 +155,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
                      dryRun ? Console{} : host.console};
   context.outcome.errors = host.errors;
   if (dryRun) context.paths.writeNothing();
+  context.keepDiffs = hostOptions.diff;
   context.paths.setBeforeReplacing(host.beforeReplacing);
 
   if (!forumFileOpens(context)) {
@@ -175,6 +177,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   } else if (!context.options.quiet) {
     showClosingLines(context);
   }
+  showListDiffs(host.console, context.listDiffs);
   return context.outcome.failed ? 1 : 0;
 }
 

@@ -81,6 +81,28 @@ TEST(CommandLine, HostOptionsAreTakenOutOfTheArguments) {
   }
 }
 
+TEST(CommandLine, DiffIsAHostOption) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    Words arguments;
+    bool diff;
+    std::string unknown;
+    Words rest;
+  } cases[] = {
+      {{"FORUMS.DAT", "--diff", "/Q"}, true, "", {"FORUMS.DAT", "/Q"}},
+      {{"--diff", "-n", "FORUMS.DAT"}, true, "", {"FORUMS.DAT"}},
+      {{"FORUMS.DAT", "--DIFF", "--diff=yes"}, false, "--DIFF", {"FORUMS.DAT"}},
+      {{"FORUMS.DAT", "--", "--diff"}, false, "", {"FORUMS.DAT", "--diff"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(commandTail(c.arguments));
+    HostOptions options = splitOptions(c.arguments);
+    EXPECT_EQ(options.diff, c.diff);
+    EXPECT_EQ(options.unknown, c.unknown);
+    EXPECT_EQ(options.arguments, c.rest);
+  }
+}
+
 TEST(CommandLine, VersionLineCarriesTheProjectVersion) {
   EXPECT_EQ(versionLine(), std::string("ordeline ") + ORDELINE_VERSION);
 }
