@@ -9,25 +9,17 @@
 #include <vector>
 
 #include "listfile/list_writer.h"
+#include "support/run_harness.h"
 
 namespace ordeline {
 namespace {
 
+using testing::consoleLines;
+using testing::fileLines;
+
 const std::string dosPath = "C:\\BBS\\LISTS\\GAMES.LST";
 const std::string hostPath = "/srv/bbs/c/BBS/LISTS/GAMES.LST";
 const std::string labels = "--- " + dosPath + " (" + hostPath + ")\n+++ " + dosPath + " (new)\n";
-
-std::string lf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 ClockReading at(int day, int hour) {
   ClockReading reading;
@@ -47,25 +39,25 @@ TEST(ListDiff, HunksAsDiffWritesThem) {
     std::string after;
     std::string hunks;  // empty: no diff at all
   } cases[] = {
-      {"insert at the start", crlf({"a", "b", "c"}), crlf({"z", "a", "b", "c"}), "@@ -1 +1,2 @@\n+z\n a\n"},
-      {"insert at the end", crlf({"a", "b", "c"}), crlf({"a", "b", "c", "z"}), "@@ -3 +3,2 @@\n c\n+z\n"},
-      {"change in the middle", crlf({"a", "b", "c", "d", "e"}), crlf({"a", "b", "X", "d", "e"}),
+      {"insert at the start", fileLines({"a", "b", "c"}), fileLines({"z", "a", "b", "c"}), "@@ -1 +1,2 @@\n+z\n a\n"},
+      {"insert at the end", fileLines({"a", "b", "c"}), fileLines({"a", "b", "c", "z"}), "@@ -3 +3,2 @@\n c\n+z\n"},
+      {"change in the middle", fileLines({"a", "b", "c", "d", "e"}), fileLines({"a", "b", "X", "d", "e"}),
        "@@ -2,3 +2,3 @@\n b\n-c\n+X\n d\n"},
-      {"one line for two", crlf({"a", "b", "c"}), crlf({"a", "B", "C", "c"}), "@@ -1,3 +1,4 @@\n a\n-b\n+B\n+C\n c\n"},
-      {"deletion", crlf({"a", "b", "c", "d"}), crlf({"a", "c", "d"}), "@@ -1,3 +1,2 @@\n a\n-b\n c\n"},
-      {"changes three lines apart: two hunks", crlf(eight), crlf({"a", "B", "c", "d", "e", "F", "g", "h"}),
+      {"one line for two", fileLines({"a", "b", "c"}), fileLines({"a", "B", "C", "c"}), "@@ -1,3 +1,4 @@\n a\n-b\n+B\n+C\n c\n"},
+      {"deletion", fileLines({"a", "b", "c", "d"}), fileLines({"a", "c", "d"}), "@@ -1,3 +1,2 @@\n a\n-b\n c\n"},
+      {"changes three lines apart: two hunks", fileLines(eight), fileLines({"a", "B", "c", "d", "e", "F", "g", "h"}),
        "@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n@@ -5,3 +5,3 @@\n e\n-f\n+F\n g\n"},
-      {"changes two lines apart: one hunk", crlf(eight), crlf({"a", "B", "c", "d", "E", "f", "g", "h"}),
+      {"changes two lines apart: one hunk", fileLines(eight), fileLines({"a", "B", "c", "d", "E", "f", "g", "h"}),
        "@@ -1,6 +1,6 @@\n a\n-b\n+B\n c\n d\n-e\n+E\n f\n"},
-      {"empty old list", "", crlf({"a", "b"}), "@@ -0,0 +1,2 @@\n+a\n+b\n"},
-      {"every line gone", crlf({"a", "b"}), "", "@@ -1,2 +0,0 @@\n-a\n-b\n"},
-      {"last line without its end", "a\r\nb", crlf({"a", "c"}), "@@ -1,2 +1,2 @@\n a\n-b\n+c\n"},
-      {"only the line ends differ", lf({"a", "b"}), crlf({"a", "b"}), ""},
-      {"equal apart from the date line", crlf({"top", dateBefore, "rule", "x"}), crlf({"top", dateAfter, "rule", "x"}),
+      {"empty old list", "", fileLines({"a", "b"}), "@@ -0,0 +1,2 @@\n+a\n+b\n"},
+      {"every line gone", fileLines({"a", "b"}), "", "@@ -1,2 +0,0 @@\n-a\n-b\n"},
+      {"last line without its end", "a\r\nb", fileLines({"a", "c"}), "@@ -1,2 +1,2 @@\n a\n-b\n+c\n"},
+      {"only the line ends differ", consoleLines({"a", "b"}), fileLines({"a", "b"}), ""},
+      {"equal apart from the date line", fileLines({"top", dateBefore, "rule", "x"}), fileLines({"top", dateAfter, "rule", "x"}),
        ""},
-      {"the date line as context", crlf({"top", dateBefore, "x"}), crlf({"top", dateAfter, "y"}),
+      {"the date line as context", fileLines({"top", dateBefore, "x"}), fileLines({"top", dateAfter, "y"}),
        "@@ -2,2 +2,2 @@\n " + dateBefore + "\n-x\n+y\n"},
-      {"a date line is no other line", crlf({"top", "x"}), crlf({"top", dateAfter}),
+      {"a date line is no other line", fileLines({"top", "x"}), fileLines({"top", dateAfter}),
        "@@ -1,2 +1,2 @@\n top\n-x\n+" + dateAfter + "\n"},
       {"nothing at all", "", "", ""},
   };
@@ -76,8 +68,8 @@ TEST(ListDiff, HunksAsDiffWritesThem) {
 }
 
 TEST(ListDiff, CodePageBytesStayAsTheyAre) {
-  std::string before = crlf({"GAME.ZIP   \xAEOFFLINE\xAF 01-02-95  a game"});
-  std::string after = crlf({"GAME.ZIP        12  01-02-95  a game"});
+  std::string before = fileLines({"GAME.ZIP   \xAEOFFLINE\xAF 01-02-95  a game"});
+  std::string after = fileLines({"GAME.ZIP        12  01-02-95  a game"});
   EXPECT_EQ(listDiff(before, after, dosPath, hostPath), labels + "@@ -1 +1 @@\n-GAME.ZIP   \xAEOFFLINE\xAF 01-02-95  a game\n"
                                                                  "+GAME.ZIP        12  01-02-95  a game\n");
 }
@@ -156,7 +148,7 @@ TEST(ListDiff, RandomListsGiveTheShortestDiffThatApplies) {
       return made;
     };
     std::vector<std::string> before = lines(), after = lines();
-    std::string diff = listDiff(crlf(before), crlf(after), dosPath, hostPath);
+    std::string diff = listDiff(fileLines(before), fileLines(after), dosPath, hostPath);
     EXPECT_EQ(diff.empty(), before == after);
     EXPECT_EQ(applied(before, diff), after);
     EXPECT_EQ(changedLines(diff), before.size() + after.size() - 2 * commonLength(before, after)) << diff;
@@ -170,7 +162,7 @@ TEST(ListDiff, ListOfFiftyThousandEntries) {
   std::vector<std::string> after = before;
   after[10000] = "CHANGED.ZIP  marked";
   after.erase(after.begin() + 30000);
-  std::string diff = listDiff(crlf(before), crlf(after), dosPath, hostPath);
+  std::string diff = listDiff(fileLines(before), fileLines(after), dosPath, hostPath);
   EXPECT_EQ(diff, labels + "@@ -10000,3 +10000,3 @@\n " + before[9999] + "\n-" + before[10000] + "\n+" + after[10000] +
                       "\n " + before[10001] + "\n@@ -30000,3 +30000,2 @@\n " + before[29999] + "\n-" +
                       before[30000] + "\n " + before[30001] + "\n");
@@ -178,7 +170,7 @@ TEST(ListDiff, ListOfFiftyThousandEntries) {
   // Sorted from no order at all: every line moves, the diff still applies.
   std::vector<std::string> shuffled = before;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
-  std::string sorting = listDiff(crlf(shuffled), crlf(before), dosPath, hostPath);
+  std::string sorting = listDiff(fileLines(shuffled), fileLines(before), dosPath, hostPath);
   EXPECT_EQ(applied(shuffled, sorting), before);
 }
 
