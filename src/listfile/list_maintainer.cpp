@@ -16,6 +16,7 @@
 #include "platform/directory_lister.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "report/list_diff.h"
 
 namespace ordeline {
 
@@ -41,14 +42,15 @@ std::optional<std::string_view> continuationText(std::string_view line) {
 enum class Reading { finished, tooLarge, unreadable };
 
 // The reading loop: header lines dropped, entry lines stored, continuation
-// lines joined to their entry.
-Reading readEntries(RunContext& context, AreaState& state, TextFile& list) {
+// lines joined to their entry. With `copy`, every line read is kept there.
+Reading readEntries(RunContext& context, AreaState& state, TextFile& list, ListCopy* copy) {
   // One buffer for all lines: the entries take a copy of what they keep.
   std::string line;
   for (;;) {
     try {
       if (atEnd(list)) return Reading::finished;
       readLineInto(list, line);
+      if (copy != nullptr) keepLine(*copy, line);
     } catch (const Failure&) {
       state.failureFlag = true;
       return Reading::unreadable;
@@ -110,6 +112,31 @@ void endArea(RunContext& context, AreaState& state, const std::string& note) {
   trap(state, [&] { closeAreaSection(context.report); });
 }
 
+// The diff of a list just rewritten, against the list as read; nothing for
+// a list that changed only in its date. Only the diff is kept.
+void keepDiff(RunContext& context, const std::string& listPath, const std::string& hostPath, ListCopy& oldCopy,
+              ListCopy& newCopy) {
+  // Without memory for the comparison the list stays rewritten; its diff
+  // says that it is missing.
+  bool made = false;
+  try {
+    if (!oldCopy.lost && !newCopy.lost) {
+      std::optional<std::string> shadowed = writtenInDryRun(context.paths, listPath);
+      std::string diff = listDiff(oldCopy.text, shadowed ? *shadowed : newCopy.text, listPath, hostPath);
+      if (!diff.empty()) context.listDiffs.push_back(std::move(diff));
+      made = true;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  oldCopy = {};
+  newCopy = {};
+  if (made) return;
+  try {
+    context.listDiffs.push_back(listPath + ": no diff: out of memory\n");
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void finishArea(RunContext& context, AreaState& state, ListRewrite rewrite) {
   bool written = rewrite == ListRewrite::written;
   if (written && state.droppedLineCount > 0) {
@@ -154,6 +181,8 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
     return;
   }
   state.listStamp = fileStamp(list.hostPath());
+  std::string hostPath;
+  if (context.keepDiffs) hostPath = list.hostPath().string();
   // The text as read is no longer than the file: every line loses its end
   // of line, or its leading blanks, for the separator it may gain.
   if (state.listStamp) reserveEntryText(state.entries, state.listStamp->size);
@@ -168,7 +197,9 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   if (!context.prefetch || context.prefetch->dosDirectory != state.area.directory) {
     gatherAhead(context, state.area.directory);
   }
-  Reading reading = readEntries(context, state, list);
+  // With --diff the list as read is kept until its rewrite is compared with it.
+  ListCopy oldCopy;
+  Reading reading = readEntries(context, state, list, context.keepDiffs ? &oldCopy : nullptr);
   trap(state, [&] { closeFile(list); });
   if (reading == Reading::tooLarge) {
     endArea(context, state, listPath + " Is Too Large To Process");
@@ -188,7 +219,12 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
                                                      context.clock());
   sortEntries(state);
   trap(state, [&] { beginArea(context.newFiles, state.area.title); });
-  ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker);
+  // A dry run's new list is in its shadow; a real run's is kept as written.
+  ListCopy newCopy;
+  bool copyWritten = context.keepDiffs && !context.paths.writesNothing();
+  ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker,
+                                      copyWritten ? &newCopy : nullptr);
+  if (context.keepDiffs && rewrite == ListRewrite::written) keepDiff(context, listPath, hostPath, oldCopy, newCopy);
   finishArea(context, state, rewrite);
 }
 

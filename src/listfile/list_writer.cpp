@@ -44,9 +44,11 @@ std::string rightJustify(std::int64_t number, std::size_t width) {
 std::string topBorder() { return "\xD5" + repeat(doubleLine, 76) + "\xB8"; }
 std::string boxRule() { return "\xC3" + repeat(horizontal, 76) + "\xB4"; }
 
+std::string lastUpdatedLead() { return "\xC3" + repeat(horizontal, 17) + "\xB4 Last updated on "; }
+
 std::string lastUpdatedLine(const ClockReading& now) {
   std::string tab = "\xC3" + repeat(horizontal, 17) + "\xB4";
-  return fitTo78(tab + " Last updated on " + dateText(now) + " at " + timeText(now) + " " + tab);
+  return fitTo78(lastUpdatedLead() + dateText(now) + " at " + timeText(now) + " " + tab);
 }
 
 std::string columnsTop() {
@@ -160,7 +162,7 @@ std::vector<std::string> entryLines(std::string_view entry, bool continuationMar
 }
 
 ListRewrite writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
-                          NewFilesList& newFiles, bool continuationMarker) {
+                          NewFilesList& newFiles, bool continuationMarker, ListCopy* copy) {
   const std::string& listPath = state.area.listPath;
   TextFile file;
   bool written = trap(state, [&] { file = openReplacement(paths, listPath); });
@@ -168,6 +170,7 @@ ListRewrite writeListFile(DosPaths& paths, AreaState& state, const std::vector<s
   // discarded, while the new-files list is still served.
   auto write = [&](std::string_view line) {
     if (written) written = trap(state, [&] { writeLine(file, line); });
+    if (copy != nullptr) keepLine(*copy, line);
   };
   for (const std::string& line : headerBlock) write(line);
   // The lines of entryLines, made one at a time in one buffer.

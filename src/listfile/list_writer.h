@@ -11,6 +11,7 @@
 #include "listfile/new_files.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "report/list_diff.h"
 
 namespace ordeline {
 
@@ -25,6 +26,8 @@ std::string rightJustify(std::int64_t number, std::size_t width);
 std::string topBorder();
 std::string boxRule();
 std::string lastUpdatedLine(const ClockReading& now);
+// What every "Last updated" line begins with, whatever its date and time.
+std::string lastUpdatedLead();
 std::string columnsTop();
 std::string columnsHeading();
 std::string columnsBottom();
@@ -54,8 +57,9 @@ enum class ListRewrite {
 // Writes the header and every entry (as entryLines makes them) to a hidden
 // temporary file beside the list file, handing the lines of new entries to
 // the new-files list, and renames it over the list file. The list's stamp
-// is looked at before the flush and again just before the rename.
+// is looked at before the flush and again just before the rename. With
+// `copy`, each line written is kept there too (for --diff).
 ListRewrite writeListFile(DosPaths& paths, AreaState& state, const std::vector<std::string>& headerBlock,
-                          NewFilesList& newFiles, bool continuationMarker);
+                          NewFilesList& newFiles, bool continuationMarker, ListCopy* copy = nullptr);
 
 }  // namespace ordeline

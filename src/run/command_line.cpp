@@ -25,6 +25,8 @@ HostOptions splitOptions(const std::vector<std::string>& arguments) {
       options.version = true;
     } else if (argument == "--dry-run" || argument == "-n") {
       options.dryRun = true;
+    } else if (argument == "--diff") {
+      options.diff = true;
     } else if (options.unknown.empty()) {
       options.unknown = argument;
     }
@@ -162,6 +164,8 @@ const std::vector<std::string>& optionsHelpText() {
       "Options, anywhere among the arguments:",
       "  -n, --dry-run  Do the whole run but write nothing: show the status report",
       "                 that the run would write, and leave every file as it is",
+      "      --diff     Show at the end, as a unified diff, what the run changed in",
+      "                 each list it rewrote (with -n: what it would change)",
       "  -h, --help     Show this text",
       "      --version  Show the program's version",
       "  --             End the options: what follows is passed on as it stands",

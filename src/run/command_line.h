@@ -31,6 +31,7 @@ struct HostOptions {
   bool help = false;     // --help, -h
   bool version = false;  // --version
   bool dryRun = false;   // --dry-run, -n
+  bool diff = false;     // --diff
   std::string unknown;   // the first other option, as written; empty when none
   std::vector<std::string> arguments;  // the others, in their order
 };

@@ -10,6 +10,7 @@
 #include "platform/failure.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "report/list_diff.h"
 #include "run/closing_lines.h"
 #include "run/command_line.h"
 #include "run/run_context.h"
@@ -171,6 +172,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
                      dryRun ? Console{} : host.console};
   context.outcome.errors = host.errors;
   if (dryRun) context.paths.writeNothing();
+  context.keepDiffs = hostOptions.diff;
   context.paths.setBeforeReplacing(host.beforeReplacing);
 
   if (!forumFileOpens(context)) {
@@ -194,6 +196,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   } else if (!context.options.quiet) {
     showClosingLines(context.console, context.paths, context.site.reportDir, context.outcome);
   }
+  showListDiffs(host.console, context.listDiffs);
   return context.outcome.failed ? 1 : 0;
 }
 

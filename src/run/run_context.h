@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forum/forum_table.h"
 #include "listfile/new_files.h"
@@ -35,6 +36,10 @@ struct RunContext {
   // The facts of a directory gathered ahead for its listing: the area in
   // hand's, or the next area's once the one in hand has been compared.
   std::unique_ptr<ListingPrefetch> prefetch{};
+  // With --diff: each rewritten list's diff, made as its rewrite ends so
+  // that only the diff's text is kept to the run's end.
+  bool keepDiffs = false;
+  std::vector<std::string> listDiffs{};
 };
 
 }  // namespace ordeline

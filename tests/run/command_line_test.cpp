@@ -116,6 +116,7 @@ TEST(CommandLine, HostOptionsAreTakenOutOfTheArguments) {
     bool help, version, dryRun;
     std::string unknown;
     Words rest;
+    bool diff = false;
   } cases[] = {
       {{"FORUMS.DAT", "/D"}, false, false, false, "", {"FORUMS.DAT", "/D"}},
       {{"-n", "FORUMS.DAT", "/A"}, false, false, true, "", {"FORUMS.DAT", "/A"}},
@@ -130,6 +131,10 @@ TEST(CommandLine, HostOptionsAreTakenOutOfTheArguments) {
       {{"-n", "--", "--help", "-n", "/?", "--"}, false, false, true, "", {"--help", "-n", "/?", "--"}},
       {{"--", "--"}, false, false, false, "", {"--"}},
       {{"", "-", "/-n"}, false, false, false, "", {"", "-", "/-n"}},
+      {{"FORUMS.DAT", "--diff", "/Q"}, false, false, false, "", {"FORUMS.DAT", "/Q"}, true},
+      {{"--diff", "-n", "FORUMS.DAT"}, false, false, true, "", {"FORUMS.DAT"}, true},
+      {{"FORUMS.DAT", "--DIFF", "--diff=yes"}, false, false, false, "--DIFF", {"FORUMS.DAT"}},
+      {{"FORUMS.DAT", "--", "--diff"}, false, false, false, "", {"FORUMS.DAT", "--diff"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(commandTail(c.arguments));
@@ -137,6 +142,7 @@ TEST(CommandLine, HostOptionsAreTakenOutOfTheArguments) {
     EXPECT_EQ(options.help, c.help);
     EXPECT_EQ(options.version, c.version);
     EXPECT_EQ(options.dryRun, c.dryRun);
+    EXPECT_EQ(options.diff, c.diff);
     EXPECT_EQ(options.unknown, c.unknown);
     EXPECT_EQ(options.arguments, c.rest);
   }

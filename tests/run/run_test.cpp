@@ -217,7 +217,7 @@ TEST_F(ProgramOptions, HelpShowsTheHelpTextAndTheOptionsWithoutReadingTheSetting
     EXPECT_EQ(result.err, "");
   }
   testing::RunResult result = execProgram(dir.path(), {"--help"});
-  for (const char* option : {"--dry-run", "--version", "--help", "-h", "-n"}) {
+  for (const char* option : {"--dry-run", "--diff", "--version", "--help", "-h", "-n"}) {
     EXPECT_NE(result.out.find(option, help().size()), std::string::npos) << option;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
