@@ -247,10 +247,12 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
   }
   if (file.fd < 0) {
     int error = errno;
-    // A socket, say, fails to open at all: named for what it is.
+    // A socket, say, fails to open at all: named for what it is. A file
+    // the directory cache knew, refused for writing, may be read-only.
     struct stat status;
-    if (way == forReading && ::stat(file.hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-      throw notAFile(what, status.st_mode);
+    if (::stat(file.hostPath.c_str(), &status) == 0) {
+      if (way == forReading && !S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
+      if (way != forReading && S_ISREG(status.st_mode) && isReadOnly(status.st_mode)) throw readOnlyFile(what);
     }
     throw hostFailure(what, error);
   }

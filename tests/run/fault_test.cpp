@@ -90,42 +90,6 @@ RunResult runWithFileLimit(const RunSetup& setup, const std::vector<std::string>
   return result;
 }
 
-// The built program in `dir`, its files limited to `limit` bytes.
-RunResult runBuiltProgramWithFileLimit(const fs::path& dir, const std::vector<std::string>& arguments,
-                                       rlim_t limit) {
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
-  pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    limitFileSize(limit);
-    std::vector<char*> argv = {const_cast<char*>(ORDELINE_PROGRAM)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::unsetenv("ORDELINE_CFG");
-    ::execv(ORDELINE_PROGRAM, argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  RunResult result;
-  // The program's output is small; reading one pipe to its end before the
-  // other cannot block the program.
-  result.out = readAll(out[0]);
-  result.err = readAll(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 // Every entry under a folder with its kind, permission bits and bytes, so
 // that "left alone" can be checked for whatever stands there.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -290,7 +254,7 @@ TEST(Faults, FullDiskWhileTheReportFilesAreCreatedEndsTheRunBeforeAnyList) {
     std::size_t headerSize = reportHeader(board.setup, "FORUMS.DAT").size();
     ASSERT_EQ(std::string(c.failing) == "ORDELINE.TXT", c.limit < headerSize);
 
-    RunResult result = c.builtProgram ? runBuiltProgramWithFileLimit(board.dir.path(), {"FORUMS.DAT", "/Q"}, c.limit)
+    RunResult result = c.builtProgram ? execProgramWithFileLimit(board.dir.path(), {"FORUMS.DAT", "/Q"}, c.limit)
                                       : runWithFileLimit(board.setup, {"FORUMS.DAT", "/Q"}, c.limit);
     EXPECT_EQ(result.status, 255) << result.err;
     EXPECT_EQ(result.out, "");
