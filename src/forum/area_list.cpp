@@ -43,12 +43,8 @@ std::optional<FileArea> nextArea(TextFile& file) {
   return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
-
-// Opens an area list for reading. A missing one is created first, as the
-// board's DOS software would find it: empty. Returns why it cannot be read.
+// Opens an area list for reading; one that is not there is created first
+// (empty, it is removed again). Returns why it cannot be read.
 std::optional<Failure> openAreaList(DosPaths& paths, std::string_view path, TextFile& file) {
   try {
     file = openForReading(paths, path);
@@ -72,7 +68,8 @@ void processAreaList(RunContext& context, std::string_view path) {
   TextFile file;
   if (std::optional<Failure> trouble = openAreaList(context.paths, path, file)) {
     writeOrLose(context.report, context.outcome, [&] { reportMissingAreaList(context.report, path); });
-    reportProblem(context.outcome, trim(path), "cannot be read (" + reasonInWords(*trouble, context.paths, path) + ")");
+    std::string held = trim(path);
+    reportProblem(context.outcome, held, "cannot be read (" + reasonInWords(*trouble, context.paths, held) + ")");
     return;
   }
   if (atEnd(file)) {
