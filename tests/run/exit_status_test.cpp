@@ -35,8 +35,8 @@ void withoutUploads(Board& board) { fs::remove_all(board.path("UPLOADS")); }
 
 // The status report after its header, which the built program dates by
 // the real clock.
-std::string sectionsOf(const Board& board) {
-  return board.read("ORDELINE.TXT").substr(reportHeader(board.setup, "FORUMS.DAT").size());
+std::string sectionsOf(const Board& board, const std::string& report = "ORDELINE.TXT") {
+  return board.read(report).substr(reportHeader(board.setup, "FORUMS.DAT").size());
 }
 
 struct Night {
@@ -215,10 +215,13 @@ TEST(ExitStatus, ReportLinesLostAreSaidOnceAndTheListsAreMaintained) {
   EXPECT_EQ(result.status, 1);
   // The limit stands for the full disk: the host tells it as a file too large.
   EXPECT_EQ(result.err, "ordeline: C:\\BBS\\REPORTS\\ORDELINE.TXT: file too large: report lines lost\n");
-  EXPECT_EQ(board.read("c/BBS/REPORTS/ORDELINE.TXT"),
-            reference.read("c/BBS/REPORTS/ORDELINE.TXT").substr(0, limit));
-  EXPECT_EQ(board.read("c/BBS/GEN.LST"), reference.read("c/BBS/GEN.LST"));
-  EXPECT_EQ(board.read("c/BBS/REPORTS/NEWFILES.DAT"), reference.read("c/BBS/REPORTS/NEWFILES.DAT"));
+  // The two runs' clocks are the host's: their dated lines are left aside.
+  const std::size_t header = reportHeader(board.setup, "FORUMS.DAT").size();
+  EXPECT_EQ(sectionsOf(board, "c/BBS/REPORTS/ORDELINE.TXT"),
+            sectionsOf(reference, "c/BBS/REPORTS/ORDELINE.TXT").substr(0, limit - header));
+  for (const char* file : {"c/BBS/GEN.LST", "c/BBS/REPORTS/NEWFILES.DAT"}) {
+    EXPECT_EQ(withoutDateLine(board.read(file)), withoutDateLine(reference.read(file))) << file;
+  }
 }
 
 std::string userName(uid_t user) {
