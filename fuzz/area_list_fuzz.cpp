@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     processAreaList(context, data[0] == 0xFF ? "C:\\AREAS\\MISSING\\FUZZ.ARE" : "C:\\AREAS\\FUZZ.ARE");
   } catch (const Failure&) {
-    // The run's own end with status 255: a report that cannot be written.
+    // The run's own end with status 255: an area list that cannot be read to its end.
   }
   require(!context.newFiles.file.isOpen(), "the new-files list was left open");
   require(!context.report.file.isOpen(), "the status report was left open");

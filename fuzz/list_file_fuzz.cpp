@@ -75,6 +75,25 @@ std::vector<std::string> expectedTree() {
           "UPLOADS/GEN/mixed.Txt"};
 }
 
+// Whether every line of a run's standard error is the one problem this
+// board can have: its list too large (the list names its files, and both
+// directories are there).
+bool onlyTooLarge(const std::string& errors) {
+  const std::string lead = "ordeline: C:\\LISTS\\GEN.LST: ";
+  const std::string tail = " entries, EntryLimit is 500: left as it is";
+  std::size_t at = 0;
+  while (at < errors.size()) {
+    std::size_t end = errors.find('\n', at);
+    if (end == std::string::npos) return false;
+    std::string_view line = std::string_view(errors).substr(at, end - at);
+    if (!line.starts_with(lead) || !line.ends_with(tail)) return false;
+    std::string_view count = line.substr(lead.size(), line.size() - lead.size() - tail.size());
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 // Whole lines ending in CR LF, none holding a line end, NUL or Ctrl-Z.
 void checkDosText(const std::string& text, const char* what) {
   std::size_t at = 0;
@@ -120,11 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.errors = &errors;
   int status = run(arguments, host);
 
-  require(status == 0, "the run failed", errors.str());
-  require(errors.str().empty(), "the run wrote to standard error", errors.str());
+  const std::string problems = errors.str();
+  require(status == (problems.empty() ? 0 : 1), "the run's status does not match its problems", problems);
+  require(onlyTooLarge(problems), "the run wrote to standard error", problems);
   require(treeOf(dir) == expectedTree(), "the run left files behind or lost one");
 
   std::string rewritten = readBytes(dir / "LISTS" / "GEN.LST");
+  // Named twice, the list is said too large twice, and stays as it was.
+  if (!problems.empty()) require(rewritten == list, "a list too large was rewritten", problems);
   if (rewritten != list) {
     require(rewritten.compare(0, topBorder().size() + 2, topBorder() + "\r\n") == 0,
             "a rewritten list does not start with its header", rewritten);

@@ -8,21 +8,13 @@
 #include "listfile/list_maintainer.h"
 #include "listfile/new_files.h"
 #include "platform/failure.h"
+#include "platform/host_user.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "report/run_outcome.h"
 #include "report/status_report.h"
 
 namespace ordeline {
-
-bool probeAreaList(DosPaths& paths, std::string_view path) {
-  try {
-    TextFile file = openForAppending(paths, path);
-    closeFile(file);
-    return true;
-  } catch (const Failure&) {
-    return false;
-  }
-}
 
 bool areaFromLine(std::string_view line, FileArea& area) {
   std::size_t first = line.find(',');
@@ -51,24 +43,42 @@ std::optional<FileArea> nextArea(TextFile& file) {
   return std::nullopt;
 }
 
+// Opens an area list for reading; one that is not there is created first
+// (empty, it is removed again). Returns why it cannot be read.
+std::optional<Failure> openAreaList(DosPaths& paths, std::string_view path, TextFile& file) {
+  try {
+    file = openForReading(paths, path);
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    if (failure.kind != Failure::Kind::notFound) return failure;
+  }
+  try {
+    TextFile made = openForAppending(paths, path);
+    closeFile(made);
+    file = openForReading(paths, path);
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void processAreaList(RunContext& context, std::string_view path) {
   TextFile file;
-  if (probeAreaList(context.paths, path)) {
-    try {
-      file = openForReading(context.paths, path);
-    } catch (const Failure&) {
-      // Opened for appending but not for reading: reported like a missing one.
-    }
-  }
-  if (!file.isOpen()) {
-    reportMissingAreaList(context.report, path);
+  if (std::optional<Failure> trouble = openAreaList(context.paths, path, file)) {
+    writeOrLose(context.report, context.outcome, [&] { reportMissingAreaList(context.report, path); });
+    std::string held = trim(path);
+    reportProblem(context.outcome, held, "cannot be read (" + reasonInWords(*trouble, context.paths, held) + ")");
     return;
   }
   if (atEnd(file)) {
     closeFile(file);
-    deleteFile(context.paths, path);
+    try {
+      deleteFile(context.paths, path);
+    } catch (const Failure&) {
+      // An empty one that may not be removed names no area: it stays.
+    }
   } else {
     // One area read ahead, so that its directory can be gathered while
     // the area before it is written. A line that cannot be read still lets

@@ -8,16 +8,14 @@
 
 namespace ordeline {
 
-// Whether the path can be opened for appending; creates an empty file
-// when none exists and the open succeeds.
-bool probeAreaList(DosPaths& paths, std::string_view path);
-
 // Cuts an area list line at its first two commas. False for a line that
 // names no usable area (fewer than two commas, or no directory).
 bool areaFromLine(std::string_view line, FileArea& area);
 
 // Hands every usable line of a forum's area list file to the list
-// maintenance, in file order; then closes every file still open.
+// maintenance, in file order; then closes every file still open. One that
+// is not there is created and, being empty, removed again; one that cannot
+// be read gets " CAN'T FIND" in the report and its line on standard error.
 void processAreaList(RunContext& context, std::string_view path);
 
 }  // namespace ordeline

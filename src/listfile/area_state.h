@@ -65,13 +65,30 @@ struct AreaState {
   // continuation lines (a sysop's comments): reading leaves them out.
   int droppedLineCount = 0;
   bool failureFlag = false;
-  // With /D, the area's directory could not be opened, or holds no file
+  // The area's directory could not be opened, or (with /D) holds no file
   // that a listing shows (an unmounted disc leaves its mount point empty):
-  // its missing entries are marked rather than deleted, and the first of
-  // them says why.
+  // an outage. Its missing entries are marked rather than deleted, and the
+  // first of them says why.
   bool directoryMissing = false;
   bool directoryEmpty = false;
   bool directoryNoted = false;
+  // Entry lines read, kept or deleted, up to the list's end: what decides
+  // that a list is too large.
+  int entryLineCount = 0;
+  // With /S, the entries whose file was not found.
+  int skippedCount = 0;
+  // What the maintenance did to entries; the run counts them once the list
+  // is rewritten.
+  int markedCount = 0;
+  int restoredCount = 0;
+  int deletedCount = 0;
+  int addedCount = 0;
+  // While the list is read its notes wait here: a list left as it is must
+  // not report what it would have done.
+  bool holdingNotes = false;
+  std::vector<std::string> heldNotes;
+  // Why the rewrite failed, when it did: the first failure of it.
+  std::optional<Failure> rewriteFailure;
   // The list file as it stood when reading began. One that has changed
   // since (the board added an upload's entry) is not replaced.
   std::optional<FileStamp> listStamp;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "listfile/area_notes.h"
 #include "listfile/described_entry.h"
 #include "listfile/entry_start.h"
 #include "listfile/entry_verifier.h"
@@ -23,7 +24,6 @@
 #include "platform/file_stamp.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "report/status_report.h"
 
 namespace ordeline {
 
@@ -209,7 +209,7 @@ struct UnlistableFile {
 void noteUnlistable(RunContext& context, AreaState& state, std::vector<UnlistableFile>& files) {
   std::sort(files.begin(), files.end(),
             [](const UnlistableFile& a, const UnlistableFile& b) { return a.name < b.name; });
-  for (const UnlistableFile& file : files) trap(state, [&] { writeNote(context.report, file.name + file.why); });
+  for (const UnlistableFile& file : files) noteArea(context, state, file.name + file.why);
 }
 
 // The listing's files that DOS cannot see for want of an 8.3 name join the
@@ -249,7 +249,7 @@ void compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed
   }
   if (key && listed.has(*key)) return;
   std::string shownName = trim(name);
-  trap(state, [&] { writeNote(context.report, shownName + " is not in listing"); });
+  noteArea(context, state, shownName + " is not in listing");
   // A list that /A fills up to the limit would be left as too large by
   // every later run: it stops one short.
   if (!context.options.addFromDirectory || state.entryCount >= context.site.entryLimit - 1) return;
@@ -263,7 +263,8 @@ void compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed
   addEntry(state.entries, added);
   ++state.entryCount;
   if (key) listed.addLater(*key);
-  trap(state, [&] { writeNote(context.report, shownName + " was added to listing"); });
+  noteArea(context, state, shownName + " was added to listing");
+  ++state.addedCount;
 }
 
 }  // namespace

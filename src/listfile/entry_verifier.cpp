@@ -5,10 +5,10 @@
 #include <optional>
 #include <utility>
 
+#include "listfile/area_notes.h"
 #include "platform/directory_lister.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "report/status_report.h"
 
 namespace ordeline {
 
@@ -24,15 +24,6 @@ bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
   if (!staysInArea(name)) return false;
   state.failureFlag = !opensForReading(context.paths, state.area.directory, name);
   return !state.failureFlag;
-}
-
-// The one-file listing's only line that can name the entry's file is its
-// file line: the heading and the count of files begin with blanks.
-void restoreFromListing(RunContext& context, AreaState& state, std::string& line) {
-  ListingRequest request = oneFileCommand(state.area.directory, line);
-  std::optional<std::string> listingLine;
-  trap(state, [&] { listingLine = oneFileLine(context.paths, context.country.dateOrder, request); });
-  if (listingLine && isEntryFileLine(line, *listingLine)) line = restoreEntry(line, *listingLine);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -87,6 +78,20 @@ std::string fieldsBeforeMovedText(std::string_view line, std::string_view fields
 std::string shownName(std::string_view line) {
   if (!carriesSizeAndDate(line) && takesFields(line)) return std::string(entryFileName(line));
   return trim(leftText(line, 12));
+}
+
+// The one-file listing's only line that can name the entry's file is its
+// file line: the heading and the count of files begin with blanks.
+void restoreFromListing(RunContext& context, AreaState& state, std::string& line) {
+  ListingRequest request = oneFileCommand(state.area.directory, line);
+  std::optional<std::string> listingLine;
+  trap(state, [&] { listingLine = oneFileLine(context.paths, context.country.dateOrder, request); });
+  if (!listingLine || !isEntryFileLine(line, *listingLine)) return;
+  std::string restored = restoreEntry(line, *listingLine);
+  if (restored == line) return;  // a line that marking leaves as it is
+  noteArea(context, state, shownName(line) + " was restored");
+  ++state.restoredCount;
+  line = std::move(restored);
 }
 
 }  // namespace
@@ -150,24 +155,27 @@ bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
     return true;
   }
   std::string shown = shownName(line);
-  if (context.options.skipMissing) {
-    trap(state, [&] { writeNote(context.report, "Can't Find " + shown + ". Skipped"); });
-    return true;
-  }
   bool outage = state.directoryMissing || state.directoryEmpty;
-  if (context.options.deleteMissing && !outage) {
-    trap(state, [&] { writeNote(context.report, shown + " was deleted from list"); });
-    return false;
-  }
   if (outage && !state.directoryNoted) {
     // An outage (a disc out, a share down) is no set of deleted files.
     const char* why = state.directoryMissing ? " not found: nothing deleted" : " holds no files: nothing deleted";
-    trap(state, [&] { writeNote(context.report, state.area.directory + why); });
+    noteArea(context, state, state.area.directory + why);
     state.directoryNoted = true;
+  }
+  if (context.options.skipMissing) {
+    noteArea(context, state, "Can't Find " + shown + ". Skipped");
+    ++state.skippedCount;
+    return true;
+  }
+  if (context.options.deleteMissing && !outage) {
+    noteArea(context, state, shown + " was deleted from list");
+    ++state.deletedCount;
+    return false;
   }
   ++state.offlineCount;
   if (findText(line, "OFFLINE") == 0) {
-    trap(state, [&] { writeNote(context.report, shown + " marked as \xAEOFFLINE\xAF"); });
+    noteArea(context, state, shown + " marked as \xAEOFFLINE\xAF");
+    ++state.markedCount;
   }
   line = markEntry(line);
   return true;

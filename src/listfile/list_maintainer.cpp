@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "listfile/area_notes.h"
 #include "listfile/area_state.h"
 #include "listfile/directory_compare.h"
 #include "listfile/entry_start.h"
@@ -14,9 +15,13 @@
 #include "listfile/list_writer.h"
 #include "listfile/new_files.h"
 #include "platform/directory_lister.h"
+#include "platform/failure.h"
+#include "platform/host_user.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "report/list_diff.h"
+#include "report/run_outcome.h"
+#include "report/status_report.h"
 
 namespace ordeline {
 
@@ -42,17 +47,23 @@ std::optional<std::string_view> continuationText(std::string_view line) {
 enum class Reading { finished, tooLarge, unreadable };
 
 // The reading loop: header lines dropped, entry lines stored, continuation
-// lines joined to their entry. With `copy`, every line read is kept there.
-Reading readEntries(RunContext& context, AreaState& state, TextFile& list, ListCopy* copy) {
+// lines joined to their entry. A list found too large is read on to its
+// end, only to count its entry lines: the count is what the run says of it.
+// `unread` gets the failure that ended an unreadable list. With `copy`,
+// every line read is kept there.
+Reading readEntries(RunContext& context, AreaState& state, TextFile& list, std::optional<Failure>& unread,
+                    ListCopy* copy) {
   // One buffer for all lines: the entries take a copy of what they keep.
   std::string line;
+  bool tooLarge = false;
   for (;;) {
     try {
-      if (atEnd(list)) return Reading::finished;
+      if (atEnd(list)) return tooLarge ? Reading::tooLarge : Reading::finished;
       readLineInto(list, line);
       if (copy != nullptr) keepLine(*copy, line);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
       state.failureFlag = true;
+      unread = failure;
       return Reading::unreadable;
     }
     if (!state.headerPassed) {
@@ -71,6 +82,8 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list, ListC
         continue;
       }
     }
+    if (!continuation && ++state.entryLineCount >= context.site.entryLimit) tooLarge = true;
+    if (tooLarge) continue;
     try {
       if (continuation) {
         // Lines that belong to no stored entry are lost, as the header is.
@@ -87,9 +100,9 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list, ListC
       }
     } catch (const std::bad_alloc&) {
       // An entry that cannot be held must not vanish from a rewritten list.
-      return Reading::tooLarge;
+      tooLarge = true;
+      continue;
     }
-    if (state.entryCount >= context.site.entryLimit) return Reading::tooLarge;
     state.failureFlag = false;
   }
 }
@@ -108,8 +121,86 @@ void gatherAhead(RunContext& context, std::string_view directory) noexcept {
 // However the area ends, a _1.2 that a DOS program left goes with it.
 void endArea(RunContext& context, AreaState& state, const std::string& note) {
   trap(state, [&] { removeStaleListing(context.paths); });
-  trap(state, [&] { writeNote(context.report, note); });
-  trap(state, [&] { closeAreaSection(context.report); });
+  noteArea(context, state, note);
+  writeOrLose(context.report, context.outcome, [&] { closeAreaSection(context.report); });
+}
+
+// Why a list is left as it was: its section's note, and its line on
+// standard error after the path.
+struct ListLeft {
+  std::string note;
+  std::string problem;
+};
+
+void leaveAsItIs(RunContext& context, AreaState& state, const ListLeft& left) {
+  endArea(context, state, left.note);
+  reportProblem(context.outcome, state.area.listPath, left.problem);
+  ++context.outcome.notMaintained;
+}
+
+std::string entriesText(int count) { return count == 1 ? "1 entry" : std::to_string(count) + " entries"; }
+
+// The probe for writing failed.
+ListLeft unwritable(RunContext& context, const std::string& listPath, const Failure& failure) {
+  using Kind = Failure::Kind;
+  if (failure.kind == Kind::readOnly) return {listPath + " is read-only: left as it is", "read-only: left as it is"};
+  if (failure.kind == Kind::notAFile) return {"Can't find " + listPath, "not found (" + failure.reason + "): left as it is"};
+  // A list that is not there and may not be created is not found.
+  if (failure.kind == Kind::notFound || !ownerName(context.paths, listPath)) {
+    return {"Can't find " + listPath, "not found: left as it is"};
+  }
+  return {listPath + " cannot be written: left as it is",
+          "cannot be written (" + reasonInWords(failure, context.paths, listPath) + "): left as it is"};
+}
+
+ListLeft unreadable(RunContext& context, const std::string& listPath, const Failure& failure) {
+  return {"Can't read " + listPath,
+          "cannot be read (" + reasonInWords(failure, context.paths, listPath) + "): left as it is"};
+}
+
+ListLeft tooLargeList(RunContext& context, const AreaState& state) {
+  int count = state.entryLineCount;
+  // Short of the limit, it was memory that ran out.
+  std::string why = count >= context.site.entryLimit ? ", EntryLimit is " + std::to_string(context.site.entryLimit)
+                                                     : ", more than memory holds";
+  return {state.area.listPath + " Is Too Large To Process", entriesText(count) + why + ": left as it is"};
+}
+
+// The probe: a missing list is created in its directory (as an empty
+// one), then the list is opened for reading. Nothing when both went well.
+std::optional<ListLeft> openList(RunContext& context, const std::string& listPath, TextFile& list) {
+  try {
+    TextFile probe = openForAppending(context.paths, listPath);
+    closeFile(probe);
+  } catch (const Failure& failure) {
+    return unwritable(context, listPath, failure);
+  }
+  try {
+    list = openForReading(context.paths, listPath);
+  } catch (const Failure& failure) {
+    return unreadable(context, listPath, failure);
+  }
+  return std::nullopt;
+}
+
+// The folder that a list's rewrite writes its new file in.
+std::string folderOf(const std::string& listPath) {
+  std::size_t cut = listPath.find_last_of("\\/");
+  if (cut != std::string::npos) return listPath.substr(0, cut + 1);
+  if (listPath.size() >= 2 && listPath[1] == ':') return listPath.substr(0, 2);
+  return ".";
+}
+
+// An area directory that is out is a problem of the night only where it
+// cost the list something: entries whose file was not found there.
+void reportOutage(RunContext& context, const AreaState& state) {
+  if (!state.directoryMissing && !state.directoryEmpty) return;
+  bool skipping = context.options.skipMissing;
+  int count = skipping ? state.skippedCount : state.offlineCount;
+  if (count == 0) return;
+  std::string done = skipping ? (count == 1 ? " left as it is" : " left as they are")
+                              : context.options.deleteMissing ? " marked, nothing deleted" : " marked";
+  reportProblem(context.outcome, state.area.directory, "not there: " + entriesText(count) + done);
 }
 
 // The diff of a list just rewritten, against the list as read; nothing for
@@ -138,19 +229,32 @@ void keepDiff(RunContext& context, const std::string& listPath, const std::strin
 }
 
 void finishArea(RunContext& context, AreaState& state, ListRewrite rewrite) {
-  bool written = rewrite == ListRewrite::written;
-  if (written && state.droppedLineCount > 0) {
-    trap(state, [&] {
-      int count = state.droppedLineCount;
-      writeNote(context.report, count == 1 ? std::string("1 line that is not an entry was dropped")
-                                           : std::to_string(count) + " lines that are not entries were dropped");
-    });
+  const std::string& listPath = state.area.listPath;
+  if (rewrite == ListRewrite::changed) {
+    // A list the board changed meanwhile is no fault of the disk: the next
+    // run takes it in.
+    leaveAsItIs(context, state, {listPath + " changed during the run: left for the next run",
+                                 "changed during the run: left for the next run"});
+    return;
   }
-  std::string note = written ? "File was sorted" : "Can't write " + state.area.listPath;
-  // A list the board changed meanwhile is no fault of the disk: the next
-  // run takes it in.
-  if (rewrite == ListRewrite::changed) note = state.area.listPath + " changed during the run: left for the next run";
-  endArea(context, state, note);
+  if (rewrite == ListRewrite::failed) {
+    std::string why = state.rewriteFailure ? reasonInWords(*state.rewriteFailure, context.paths, folderOf(listPath))
+                                           : std::string("the rewrite failed");
+    leaveAsItIs(context, state, {"Can't write " + listPath, "cannot be written (" + why + "): the old list is kept"});
+    return;
+  }
+  if (state.droppedLineCount > 0) {
+    int count = state.droppedLineCount;
+    noteArea(context, state, count == 1 ? std::string("1 line that is not an entry was dropped")
+                                        : std::to_string(count) + " lines that are not entries were dropped");
+  }
+  endArea(context, state, "File was sorted");
+  RunOutcome& outcome = context.outcome;
+  outcome.marked += state.markedCount;
+  outcome.restored += state.restoredCount;
+  outcome.deleted += state.deletedCount;
+  outcome.added += state.addedCount;
+  reportOutage(context, state);
 }
 
 }  // namespace
@@ -166,18 +270,15 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   state.area = area;
   const std::string& listPath = state.area.listPath;
 
-  trap(state, [&] { openAreaSection(context.report, listPath, state.area.directory); });
+  ++context.outcome.lists;
+  // A report that cannot be written loses its lines, not the list's maintenance.
+  writeOrLose(context.report, context.outcome, [&] { openAreaSection(context.report, listPath, state.area.directory); });
   if (!context.options.quiet) trap(state, [&] { showAreaRow(context.console, listPath, state.area.directory); });
   state.failureFlag = false;
 
-  trap(state, [&] {
-    TextFile probe = openForAppending(context.paths, listPath);
-    closeFile(probe);
-  });
   TextFile list;
-  if (!state.failureFlag) trap(state, [&] { list = openForReading(context.paths, listPath); });
-  if (state.failureFlag) {
-    endArea(context, state, "Can't find " + listPath);
+  if (std::optional<ListLeft> left = openList(context, listPath, list)) {
+    leaveAsItIs(context, state, *left);
     return;
   }
   state.listStamp = fileStamp(list.hostPath());
@@ -186,8 +287,10 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   // The text as read is no longer than the file: every line loses its end
   // of line, or its leading blanks, for the separator it may gain.
   if (state.listStamp) reserveEntryText(state.entries, state.listStamp->size);
+  // Every area's directory is looked at: one that is out (a disc, a share)
+  // marks the entries rather than losing them, whatever the switches.
+  state.directoryMissing = !opensAsDirectory(context.paths, state.area.directory);
   if (context.options.deleteMissing && !context.options.skipMissing) {
-    state.directoryMissing = !opensAsDirectory(context.paths, state.area.directory);
     state.directoryEmpty =
         !state.directoryMissing && !holdsListedFile(context.paths, state.area.directory, state.listStamp);
   }
@@ -197,19 +300,20 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   if (!context.prefetch || context.prefetch->dosDirectory != state.area.directory) {
     gatherAhead(context, state.area.directory);
   }
+  state.holdingNotes = true;
+  std::optional<Failure> unread;
   // With --diff the list as read is kept until its rewrite is compared with it.
   ListCopy oldCopy;
-  Reading reading = readEntries(context, state, list, context.keepDiffs ? &oldCopy : nullptr);
+  Reading reading = readEntries(context, state, list, unread, context.keepDiffs ? &oldCopy : nullptr);
   trap(state, [&] { closeFile(list); });
-  if (reading == Reading::tooLarge) {
-    endArea(context, state, listPath + " Is Too Large To Process");
+  if (reading != Reading::finished) {
+    // A list that is left as it is gets its one note only.
+    dropNotes(state);
+    leaveAsItIs(context, state, reading == Reading::tooLarge ? tooLargeList(context, state)
+                                                             : unreadable(context, listPath, *unread));
     return;
   }
-  if (reading == Reading::unreadable) {
-    // A list that cannot be read to its end is left as it is.
-    endArea(context, state, "Can't read " + listPath);
-    return;
-  }
+  releaseNotes(context, state);
 
   compareDirectory(context, state, context.prefetch.get());
   std::string next = trim(nextDirectory);

@@ -152,6 +152,20 @@ void forEachEntryLine(std::string_view entry, bool marker, std::string& buffer, 
   }
 }
 
+// A step of the rewrite itself, under the area's trap; its first failure
+// is why the old list stays.
+template <typename Step>
+bool rewriteStep(AreaState& state, Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (const Failure& failure) {
+    state.failureFlag = true;
+    if (!state.rewriteFailure) state.rewriteFailure = failure;
+    return false;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> entryLines(std::string_view entry, bool continuationMarker) {
@@ -165,11 +179,11 @@ ListRewrite writeListFile(DosPaths& paths, AreaState& state, const std::vector<s
                           NewFilesList& newFiles, bool continuationMarker, ListCopy* copy) {
   const std::string& listPath = state.area.listPath;
   TextFile file;
-  bool written = trap(state, [&] { file = openReplacement(paths, listPath); });
+  bool written = rewriteStep(state, [&] { file = openReplacement(paths, listPath); });
   // A line that cannot be written spoils the whole new file: it is then
   // discarded, while the new-files list is still served.
   auto write = [&](std::string_view line) {
-    if (written) written = trap(state, [&] { writeLine(file, line); });
+    if (written) written = rewriteStep(state, [&] { writeLine(file, line); });
     if (copy != nullptr) keepLine(*copy, line);
   };
   for (const std::string& line : headerBlock) write(line);
@@ -195,7 +209,7 @@ ListRewrite writeListFile(DosPaths& paths, AreaState& state, const std::vector<s
   trap(state, [&] { endAreaLines(newFiles); });
   bool changed = written && state.listStamp && fileStamp(file.hostPath()) != state.listStamp;
   if (written && !changed) {
-    written = trap(state, [&] { changed = commitReplacement(file, state.listStamp) == Replacement::fileChanged; });
+    written = rewriteStep(state, [&] { changed = commitReplacement(file, state.listStamp) == Replacement::fileChanged; });
   }
   if (changed || !written) {
     discardReplacement(file);

@@ -139,8 +139,10 @@ DosPaths::EntryKind kindOfType(unsigned char type) {
 std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
 #pragma GCC diagnostic pop
 
+// A path that leads nowhere: no drive, a name DOS cannot hold, or a
+// folder or file that is not there.
 [[noreturn]] void fail(std::string_view dosPath, const std::string& why) {
-  throw Failure(std::string(dosPath) + ": " + why);
+  throw Failure(std::string(dosPath) + ": " + why, Failure::Kind::notFound, why);
 }
 
 std::string directoryTrouble(std::string_view name, int error) {

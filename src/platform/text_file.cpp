@@ -56,8 +56,28 @@ std::string reasonFor(int error) {
   }
 }
 
-std::string kindTrouble(mode_t mode) {
-  return S_ISDIR(mode) ? "is a directory" : "is not a regular file";
+Failure::Kind kindOf(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: return Failure::Kind::notFound;
+    case EACCES: case EPERM: return Failure::Kind::denied;
+    case EISDIR: return Failure::Kind::notAFile;
+    default: return Failure::Kind::other;
+  }
+}
+
+// What the host said, after `what` (the verb and the file's name).
+Failure hostFailure(const std::string& what, int error) {
+  std::string reason = reasonFor(error);
+  return Failure(what + reason, kindOf(error), reason);
+}
+
+Failure notAFile(const std::string& what, mode_t mode) {
+  std::string reason = S_ISDIR(mode) ? "is a directory" : "is not a regular file";
+  return Failure(what + reason, Failure::Kind::notAFile, reason);
+}
+
+Failure readOnlyFile(const std::string& what) {
+  return Failure(what + "the file is read-only", Failure::Kind::readOnly, "the file is read-only");
 }
 
 // A file whose write bits are all clear is read-only, as with the DOS
@@ -98,7 +118,7 @@ int statAsRun(DosPaths& paths, const fs::path& host, struct stat& status) {
 // The permission that a change would need on the host: to write a file, or
 // to add to or remove from a directory. A dry run asks it instead.
 void requireAccess(const fs::path& path, int mode, const std::string& what) {
-  if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0) throw Failure(what + reasonFor(errno));
+  if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0) throw hostFailure(what, errno);
 }
 
 // Where appending starts in bytes of the file: at the first Ctrl-Z among
@@ -175,7 +195,7 @@ std::optional<HostFile> shadowReading(DosPaths& paths, std::string_view dosPath,
   }
   const ShadowFile* written = paths.shadow().find(host);
   if (written == nullptr) return std::nullopt;
-  if (written->removed) throw Failure(what + reasonFor(ENOENT));
+  if (written->removed) throw hostFailure(what, ENOENT);
   HostFile file;
   file.hostPath = host;
   file.shadowed = true;
@@ -192,7 +212,7 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
   try {
     file.hostPath = way == forReading ? paths.findExisting(dosPath) : paths.findForCreating(dosPath);
   } catch (const Failure& failure) {
-    throw Failure(std::string(verb) + " " + failure.what());
+    throw Failure(std::string(verb) + " " + failure.what(), failure.kind, failure.reason);
   }
 
   // Checked before opening for writing, which would truncate a read-only
@@ -207,10 +227,10 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
     struct stat status;
     int error = statAsRun(paths, file.hostPath, status);
     if (error == 0) {
-      if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
-      if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
+      if (!S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
+      if (isReadOnly(status.st_mode)) throw readOnlyFile(what);
     } else if (error != ENOENT) {
-      throw Failure(what + reasonFor(error));
+      throw hostFailure(what, error);
     }
     if (paths.writesNothing()) return openInShadow(paths, std::move(file), way, error == 0, what);
   }
@@ -227,27 +247,29 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
   }
   if (file.fd < 0) {
     int error = errno;
-    // A socket, say, fails to open at all: named for what it is.
+    // A socket, say, fails to open at all: named for what it is. A file
+    // the directory cache knew, refused for writing, may be read-only.
     struct stat status;
-    if (way == forReading && ::stat(file.hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-      throw Failure(what + kindTrouble(status.st_mode));
+    if (::stat(file.hostPath.c_str(), &status) == 0) {
+      if (way == forReading && !S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
+      if (way != forReading && S_ISREG(status.st_mode) && isReadOnly(status.st_mode)) throw readOnlyFile(what);
     }
-    throw Failure(what + reasonFor(error));
+    throw hostFailure(what, error);
   }
 
   struct stat opened;
   if (::fstat(file.fd, &opened) != 0) {
     int error = errno;
     closeQuietly(file.fd);
-    throw Failure(what + reasonFor(error));
+    throw hostFailure(what, error);
   }
   if (!S_ISREG(opened.st_mode)) {
     closeQuietly(file.fd);
-    throw Failure(what + kindTrouble(opened.st_mode));
+    throw notAFile(what, opened.st_mode);
   }
   if (knownFile && isReadOnly(opened.st_mode)) {
     closeQuietly(file.fd);
-    throw Failure(what + "the file is read-only");
+    throw readOnlyFile(what);
   }
   // O_NONBLOCK stays: on a regular file it changes nothing.
   file.size = opened.st_size;
@@ -264,7 +286,7 @@ off_t appendOffset(const HostFile& file, const std::string& what) {
   while (got < count) {
     ssize_t n = ::pread(file.fd, tail + got, static_cast<std::size_t>(count - got), start + got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Failure(what + reasonFor(errno));
+    if (n < 0) throw hostFailure(what, errno);
     if (n == 0) break;
     got += n;
   }
@@ -456,7 +478,7 @@ bool TextFile::fill() {
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     int error = errno;
-    throw Failure("cannot read " + dosPath_ + ": " + reasonFor(error));
+    throw hostFailure("cannot read " + dosPath_ + ": ", error);
   }
   filled_ = static_cast<std::size_t>(got);
   return got > 0;
@@ -480,7 +502,7 @@ bool TextFile::endsFile(std::size_t at) {
       lastText_ = lastTextIn(buffer_.data(), filled_);
     } else {
       struct stat status;
-      if (::fstat(fd_, &status) != 0) throw Failure("cannot read " + dosPath_ + ": " + reasonFor(errno));
+      if (::fstat(fd_, &status) != 0) throw hostFailure("cannot read " + dosPath_ + ": ", errno);
       char tail[firstChunkSize];
       off_t end = status.st_size;
       lastText_ = -1;
@@ -490,7 +512,7 @@ bool TextFile::endsFile(std::size_t at) {
         do {
           got = ::pread(fd_, tail, static_cast<std::size_t>(end - start), start);
         } while (got < 0 && errno == EINTR);
-        if (got < 0) throw Failure("cannot read " + dosPath_ + ": " + reasonFor(errno));
+        if (got < 0) throw hostFailure("cannot read " + dosPath_ + ": ", errno);
         // Short only where the file was cut meanwhile: what is left counts.
         std::int64_t last = lastTextIn(tail, static_cast<std::size_t>(got));
         if (last >= 0) lastText_ = start + last;
@@ -582,7 +604,7 @@ void flushFile(TextFile& file) {
     appended.size = static_cast<off_t>(file.appendSize_);
     appended.readable = file.appendReadable_;
     off_t start = appendOffset(appended, what);
-    if (::lseek(file.fd_, start, SEEK_SET) < 0) throw Failure(what + reasonFor(errno));
+    if (::lseek(file.fd_, start, SEEK_SET) < 0) throw hostFailure(what, errno);
     if (start < appended.size) file.truncateAt_ = start;
     file.appendSize_ = -1;
   }
@@ -592,7 +614,7 @@ void flushFile(TextFile& file) {
     if (::ftruncate(file.fd_, static_cast<off_t>(file.truncateAt_)) != 0) {
       int error = errno;
       file.buffer_.clear();
-      throw Failure(what + reasonFor(error));
+      throw hostFailure(what, error);
     }
     file.truncateAt_ = -1;
   }
@@ -604,7 +626,7 @@ void flushFile(TextFile& file) {
       int error = written < 0 ? errno : ENOSPC;
       // What did not go out is lost; keeping it would only fail again.
       file.buffer_.clear();
-      throw Failure(what + reasonFor(error));
+      throw hostFailure(what, error);
     }
     done += static_cast<std::size_t>(written);
   }
@@ -634,7 +656,7 @@ void closeFile(TextFile& file) {
   file.filled_ = 0;
   if (failure) std::rethrow_exception(failure);
   // After EINTR the descriptor is gone on Linux and the data was handed over.
-  if (result != 0 && error != EINTR) throw Failure("cannot close " + file.dosPath_ + ": " + reasonFor(error));
+  if (result != 0 && error != EINTR) throw hostFailure("cannot close " + file.dosPath_ + ": ", error);
 }
 
 namespace {
@@ -689,19 +711,19 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
     if (paths.writesNothing()) host = paths.findForCreating(dosPath);
     if (host.empty() || paths.shadow().find(host) == nullptr) host = paths.findExisting(dosPath);
   } catch (const Failure& failure) {
-    throw Failure(std::string("cannot delete ") + failure.what());
+    throw Failure(std::string("cannot delete ") + failure.what(), failure.kind, failure.reason);
   }
   struct stat status;
-  if (int error = statAsRun(paths, host, status); error != 0) throw Failure(what + reasonFor(error));
-  if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
+  if (int error = statAsRun(paths, host, status); error != 0) throw hostFailure(what, error);
+  if (!S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
   if (paths.isOpen(host)) throw Failure(what + "the file is open");
-  if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
+  if (isReadOnly(status.st_mode)) throw readOnlyFile(what);
   if (paths.writesNothing()) {
     requireAccess(host.parent_path(), W_OK | X_OK, what);
     paths.shadow().remove(host);
     return;
   }
-  if (::unlink(host.c_str()) != 0) throw Failure(what + reasonFor(errno));
+  if (::unlink(host.c_str()) != 0) throw hostFailure(what, errno);
   paths.noteRemoved(host);
 }
 
@@ -711,25 +733,25 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   try {
     host = paths.findForCreating(dosPath);
   } catch (const Failure& failure) {
-    throw Failure(std::string("cannot open ") + failure.what());
+    throw Failure(std::string("cannot open ") + failure.what(), failure.kind, failure.reason);
   }
   fs::path target = host;
   struct stat status;
   // A file that a dry run wrote is replaced where it was written.
   bool shadowed = paths.writesNothing() && paths.shadow().find(host) != nullptr;
   if (int error = statAsRun(paths, host, status); error == 0) {
-    if (!S_ISREG(status.st_mode)) throw Failure(what + kindTrouble(status.st_mode));
-    if (isReadOnly(status.st_mode)) throw Failure(what + "the file is read-only");
+    if (!S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
+    if (isReadOnly(status.st_mode)) throw readOnlyFile(what);
     // A link stays a link: its target is the file that gets replaced.
     struct stat itself;
     if (!shadowed && (::lstat(host.c_str(), &itself) != 0 || S_ISLNK(itself.st_mode))) {
       char* real = ::realpath(host.c_str(), nullptr);
-      if (real == nullptr) throw Failure(what + reasonFor(errno));
+      if (real == nullptr) throw hostFailure(what, errno);
       target = real;
       ::free(real);
     }
   } else if (error != ENOENT) {
-    throw Failure(what + reasonFor(error));
+    throw hostFailure(what, error);
   }
   // The leading point makes the name invisible to DOS programs; the same
   // directory makes the rename a plain swap on one file system. The name is
@@ -747,14 +769,14 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
     // One left by a killed rewrite is in the directory cache, which the
     // lookup of the list has just read: only then is there one to clear.
     if (!paths.isKnownMissing(temporary) && ::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
-      throw Failure(what + reasonFor(errno));
+      throw hostFailure(what, errno);
     }
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
       // Made behind the program's back since the directory was read.
       fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }
-    if (fd < 0) throw Failure(what + reasonFor(errno));
+    if (fd < 0) throw hostFailure(what, errno);
   }
 
   TextFile file;
@@ -817,17 +839,17 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
       ::umask(mask);
       mode = 0666 & ~mask;
     }
-    if (::fchmod(file.fd_, mode) != 0) throw Failure(what + reasonFor(errno));
-    if (::fsync(file.fd_) != 0) throw Failure(what + reasonFor(errno));
+    if (::fchmod(file.fd_, mode) != 0) throw hostFailure(what, errno);
+    if (::fsync(file.fd_) != 0) throw hostFailure(what, errno);
     int fd = std::exchange(file.fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) throw Failure(what + reasonFor(errno));
+    if (::close(fd) != 0 && errno != EINTR) throw hostFailure(what, errno);
     // A moment stays between this look and the rename: it is as short as
     // the program can make it.
     if (changedSince(file, *file.paths_, unchangedFrom)) {
       discardReplacement(file);
       return Replacement::fileChanged;
     }
-    if (::rename(file.temporary_.c_str(), file.target_.c_str()) != 0) throw Failure(what + reasonFor(errno));
+    if (::rename(file.temporary_.c_str(), file.target_.c_str()) != 0) throw hostFailure(what, errno);
   } catch (...) {
     discardReplacement(file);
     throw;
@@ -902,7 +924,7 @@ std::string readRecord(RecordFile& file, std::uint64_t offset, std::size_t size)
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int error = errno;
-      throw Failure("cannot read " + file.dosPath_ + ": " + reasonFor(error));
+      throw hostFailure("cannot read " + file.dosPath_ + ": ", error);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);

@@ -12,7 +12,14 @@ namespace ordeline {
 struct RunOutcome {
   std::ostream* errors = nullptr;  // the problems' lines; none in tests that do not ask
   int lists = 0;                   // list sections the run opened
-  int notMaintained = 0;           // lists left as they were because of a problem
+  // Lists left as they were because of a problem: not found, not readable
+  // (or not to the end), read-only, not writable, a rewrite that failed, a
+  // list changed during the run, a list too large. Not counted: an area
+  // directory that is out (its list is rewritten, marked), an area list
+  // that cannot be read (no list section) and lost report lines.
+  int notMaintained = 0;
+  // Entries of the lists rewritten (a list left as it was counts none):
+  // marked off-line this run, restored, deleted with /D, added with /A.
   std::int64_t marked = 0;
   std::int64_t restored = 0;
   std::int64_t deleted = 0;

@@ -82,6 +82,16 @@ void reportMissingAreaList(StatusReport& report, std::string_view path) {
   closeFile(file);
 }
 
+void loseLines(StatusReport& report, RunOutcome& outcome, const Failure& failure) {
+  if (report.linesLost) {
+    outcome.failed = true;
+    return;
+  }
+  report.linesLost = true;
+  std::string reason = failure.reason.empty() ? failure.what() : failure.reason;
+  reportProblem(outcome, report.fileName, reason + ": report lines lost");
+}
+
 void showDryRunReport(StatusReport& report, Console& console) {
   std::optional<std::string> bytes = writtenInDryRun(*report.paths, report.fileName);
   if (!bytes) return;

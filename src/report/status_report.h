@@ -8,7 +8,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/failure.h"
 #include "platform/text_file.h"
+#include "report/run_outcome.h"
 
 namespace ordeline {
 
@@ -16,6 +18,7 @@ struct StatusReport {
   DosPaths* paths = nullptr;
   std::string fileName;  // reportDir + "ORDELINE.TXT"
   TextFile file;         // open from openAreaSection to closeAreaSection
+  bool linesLost = false;  // some write failed; said once per run
 };
 
 StatusReport makeStatusReport(DosPaths& paths, const std::string& reportDir);
@@ -33,6 +36,21 @@ void closeAreaSection(StatusReport& report);
 
 // The empty line and " CAN'T FIND " + the trimmed path. Throws Failure.
 void reportMissingAreaList(StatusReport& report, std::string_view path);
+
+// Lines that could not be written are lost, never the lists' maintenance:
+// the first loss of the run is said on standard error through `outcome`
+// ("...ORDELINE.TXT: disk full: report lines lost").
+void loseLines(StatusReport& report, RunOutcome& outcome, const Failure& failure);
+
+// Runs one write to the report; one that fails loses its lines.
+template <typename Write>
+void writeOrLose(StatusReport& report, RunOutcome& outcome, Write&& write) {
+  try {
+    write();
+  } catch (const Failure& failure) {
+    loseLines(report, outcome, failure);
+  }
+}
 
 // A dry run's report, as the run wrote it to the shadow, shown as console
 // lines.

@@ -16,7 +16,8 @@ namespace ordeline {
 struct SiteSettings {
   std::string boardName;  // code page 437, at most 77 bytes
   std::string reportDir;  // empty, or a DOS path ending in a backslash
-  // Stored entries at which a list is left as it is, too large to process.
+  // Entry lines (kept or deleted) at which a list is left as it is, too
+  // large to process.
   int entryLimit = 500;
   bool addDescriptions = false;  // /A takes an added archive's own description
   // Continuation lines carry "|" in column 32, for board programs that need it.

@@ -114,12 +114,19 @@ TEST(AreaList, MissingAndReadOnlyAreaLists) {
                 forumRecord("Nowhere", "  NODIR\\X.ARE  ", "", "")});
   board.file("AREAS/LOCKED.ARE", fileLines({"LISTS\\A.LST,A,FILES\\A"}));
   chmod(board.path("AREAS/LOCKED.ARE").c_str(), 0444);
-  ASSERT_EQ(board.run({"/Q"}).status, 0);
+  board.folder("LISTS");
+  board.folder("FILES/A");
+  RunResult result = board.run({"/Q"});
+  // A read-only one is read all the same: it is never written. One that
+  // cannot even be created is the night's problem.
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ordeline: NODIR\\X.ARE: cannot be read (no such directory \"NODIR\")\n");
   EXPECT_EQ(board.read("ORDELINE.TXT"),
-            reportHeader(board.setup, "FORUMS.DAT") + fileLines({"", " CAN'T FIND AREAS\\LOCKED.ARE", "",
-                                                                 " CAN'T FIND NODIR\\X.ARE"}));
-  EXPECT_FALSE(board.exists("AREAS/NONE.ARE"));  // created by the probe, found empty, removed
-  EXPECT_FALSE(board.exists("LISTS/A.LST"));
+            reportHeader(board.setup, "FORUMS.DAT") +
+                fileLines({"", areaLine("LISTS\\A.LST", "FILES\\A\\"), note("File was sorted"), "",
+                           " CAN'T FIND NODIR\\X.ARE"}));
+  EXPECT_FALSE(board.exists("AREAS/NONE.ARE"));  // created, found empty, removed
+  EXPECT_TRUE(board.exists("LISTS/A.LST"));
 }
 
 // The next area's directory is gathered while the area before it is being

@@ -145,11 +145,13 @@ TEST(DirectoryCompare, MissingDirectoryGivesNoNotes) {
   Board board;
   board.forums({forumRecord("General", "", "UPLOADS\\NONE", "LISTS\\GEN.LST")});
   board.file("LISTS/GEN.LST", fileLines({entry("A.ZIP", "1", "05-31-94", "a")}));
-  ASSERT_EQ(board.run({"/A"}).status, 0);
+  RunResult result = board.run({"/A"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ordeline: UPLOADS\\NONE\\: not there: 1 entry marked\n");
   EXPECT_EQ(board.read("ORDELINE.TXT"),
             reportHeader(board.setup, "FORUMS.DAT") +
-                fileLines({"", areaLine("LISTS\\GEN.LST", "UPLOADS\\NONE\\"), note("A.ZIP marked as \xAEOFFLINE\xAF"),
-                           note("File was sorted")}));
+                fileLines({"", areaLine("LISTS\\GEN.LST", "UPLOADS\\NONE\\"), note("UPLOADS\\NONE\\ not found: nothing deleted"),
+                           note("A.ZIP marked as \xAEOFFLINE\xAF"), note("File was sorted")}));
 }
 
 TEST(DirectoryCompare, TheAreasOwnFilesAreNoFilesOfTheArea) {

@@ -53,7 +53,12 @@ TEST(DirectoryOutage, DeleteSwitchMarksEveryEntryOfAnAreaWhoseDirectoryCannotBeO
     const std::string marked = fileLines({offlineEntry("A.ZIP", "05-31-94", "Ay"), pad33 + "more about A",
                                           offlineEntry("B.ZIP", "05-31-94", "Bee"), oldC});
 
-    ASSERT_EQ(board.run({"/D", "/Q"}).status, 0);
+    // Every night of the outage says so on standard error, with the
+    // entries it keeps marked.
+    const std::string outageLine = "ordeline: " + std::string(c.shown) + ": not there: 3 entries marked, nothing deleted\n";
+    RunResult first = board.run({"/D", "/Q"});
+    EXPECT_EQ(first.status, 1);
+    EXPECT_EQ(first.err, outageLine);
     EXPECT_EQ(listBody(board), marked);
     EXPECT_EQ(board.read("ORDELINE.TXT"),
               areaReport(board, c.shown,
@@ -62,7 +67,9 @@ TEST(DirectoryOutage, DeleteSwitchMarksEveryEntryOfAnAreaWhoseDirectoryCannotBeO
 
     // The second night of the outage: the entries are marked already, and
     // the note says again why nothing is deleted.
-    ASSERT_EQ(board.run({"/D", "/Q"}).status, 0);
+    RunResult second = board.run({"/D", "/Q"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, outageLine);
     EXPECT_EQ(listBody(board), marked);
     EXPECT_EQ(board.read("ORDELINE.TXT"),
               areaReport(board, c.shown, {std::string(c.shown) + " not found: nothing deleted"}));
@@ -73,13 +80,16 @@ TEST(DirectoryOutage, WhenTheDirectoryIsBackPresentFilesAreRestoredAndOnlyTheRes
   Board board;
   board.forums({forumRecord("General", "", "UPLOADS\\GEN", "LISTS\\GEN.LST")});
   board.file("LISTS/GEN.LST", fileLines({entry("A.ZIP", "10", "05-31-94", "Ay"), entry("B.ZIP", "20", "05-31-94", "Bee")}));
-  ASSERT_EQ(board.run({"/D", "/Q"}).status, 0);
+  ASSERT_EQ(board.run({"/D", "/Q"}).status, 1);
   ASSERT_EQ(listBody(board), fileLines({offlineEntry("A.ZIP", "05-31-94", "Ay"), offlineEntry("B.ZIP", "05-31-94", "Bee")}));
 
   datedFile(board, "UPLOADS/GEN/A.ZIP", 1024, 1995, 3, 15);
-  ASSERT_EQ(board.run({"/D", "/Q"}).status, 0);
+  RunResult back = board.run({"/D", "/Q"});
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(back.err, "");
   EXPECT_EQ(listBody(board), fileLines({entry("A.ZIP", "1024", "03-15-95", "Ay")}));
-  EXPECT_EQ(board.read("ORDELINE.TXT"), areaReport(board, "UPLOADS\\GEN\\", {"B.ZIP was deleted from list"}));
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            areaReport(board, "UPLOADS\\GEN\\", {"A.ZIP was restored", "B.ZIP was deleted from list"}));
 }
 
 // An unmounted disc or share leaves its mount point as an empty directory:
@@ -136,7 +146,9 @@ TEST(DirectoryOutage, DeleteSwitchMarksEveryEntryOfADirectoryWithoutFilesOfTheAr
     board.file(listFile, fileLines({a, b}));
     c.prepare(board);
 
-    ASSERT_EQ(board.run({"/D", "/Q"}).status, 0);
+    RunResult result = board.run({"/D", "/Q"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "ordeline: UPLOADS\\GEN\\: not there: 2 entries marked, nothing deleted\n");
     EXPECT_EQ(listBody(board, listFile),
               fileLines({offlineEntry("A.ZIP", "05-31-94", "Ay"), offlineEntry("B.ZIP", "05-31-94", "Bee")}));
     std::vector<std::string> notes = {"UPLOADS\\GEN\\ holds no files: nothing deleted",

@@ -42,6 +42,11 @@ std::string expectedReport(const Board& board) {
          section("C:\\LISTS\\GEN.LST", "C:\\FILES\\", {"GONE.ZIP was deleted from list", "File was sorted"});
 }
 
+// The drive's notice, then each of its areas: one marked, one not found.
+const std::string problemLines = driveOutLine +
+                                 "ordeline: D:\\CD1\\: not there: 2 entries marked, nothing deleted\n"
+                                 "ordeline: D:\\CD2\\FILES.BBS: not found: left as it is\n";
+
 std::string lfLines(const std::string& crLfText) {
   std::string text;
   for (std::size_t at = 0, end; (end = crLfText.find("\r\n", at)) != std::string::npos; at = end + 2) {
@@ -57,15 +62,15 @@ TEST(DriveOut, ItsAreasAreMarkedAndTheOtherDrivesAreMaintained) {
   // The dry run says the same on standard error, and shows the report that
   // the run then writes.
   RunResult dry = board.run({"/D", "--dry-run"});
-  EXPECT_EQ(dry.status, 0);
-  EXPECT_EQ(dry.err, driveOutLine);
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(dry.err, problemLines);
   EXPECT_EQ(dry.out, "Dry run: nothing was changed. The status report this run would write:\n" +
                          lfLines(expectedReport(board)));
   EXPECT_FALSE(board.exists("ORDELINE.TXT"));
 
   RunResult result = board.run({"/D", "/Q"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, driveOutLine);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, problemLines);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(board.read("ORDELINE.TXT"), expectedReport(board));
   using Lines = std::vector<std::string>;

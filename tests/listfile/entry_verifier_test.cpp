@@ -124,7 +124,8 @@ TEST(EntryVerifier, OfflineEntryWhoseFileIsBackGetsItsSizeAndDate) {
   std::string list = board.read("LISTS/GEN.LST");
   EXPECT_NE(list.find("Number of Bytes :" + rightJustify(1024 + 77, 15)), std::string::npos);
   EXPECT_EQ(board.read("ORDELINE.TXT"),
-            generalReport(board, {"LONGNAME1.ZI has no DOS name: not listed", "File was sorted"}));
+            generalReport(board, {"FOO.ZIP was restored", "1.ZIP was restored",
+                                  "LONGNAME1.ZI has no DOS name: not listed", "File was sorted"}));
   EXPECT_FALSE(board.exists("_1.2"));
 }
 

@@ -230,7 +230,7 @@ TEST(ForeignList, EntryLimitDecidesWhichListsAreTooLarge) {
     board.file("ORDELINE.CFG", c.settings);
     std::string old = fileLines(lines);
     board.file("LISTS/GEN.LST", old);
-    ASSERT_EQ(board.run({"/Q"}).status, 0);
+    ASSERT_EQ(board.run({"/Q"}).status, c.maintained ? 0 : 1);
     std::string report = board.read("ORDELINE.TXT");
     if (c.maintained) {
       EXPECT_NE(report.find(note("File was sorted")), std::string::npos);

@@ -133,7 +133,8 @@ TEST(ListMaintainer, ListInAMissingDirectoryCannotBeFound) {
   board.forums({forumRecord("General", "", "UPLOADS\\GEN", "NOWHERE\\GEN.LST")});
   board.folder("UPLOADS/GEN");
   testing::RunResult result = board.run();
-  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ordeline: NOWHERE\\GEN.LST: not found: left as it is\n");
   EXPECT_EQ(board.read("ORDELINE.TXT"),
             reportHeader(board.setup, "FORUMS.DAT") +
                 fileLines({"", areaLine("NOWHERE\\GEN.LST", "UPLOADS\\GEN\\"), note("Can't find NOWHERE\\GEN.LST")}));
@@ -141,16 +142,18 @@ TEST(ListMaintainer, ListInAMissingDirectoryCannotBeFound) {
   EXPECT_FALSE(board.exists("NOWHERE"));
 }
 
-TEST(ListMaintainer, ReadOnlyListFileCannotBeFound) {
+TEST(ListMaintainer, ReadOnlyListFileIsLeftAsItIs) {
   Board board;
   generalForum(board, {"A.ZIP"});
   std::string old = fileLines({entry("A.ZIP", "1", "05-31-94", "a")});
   board.file("LISTS/GEN.LST", old);
   chmod(board.path("LISTS/GEN.LST").c_str(), 0444);
-  ASSERT_EQ(board.run().status, 0);
+  testing::RunResult result = board.run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ordeline: LISTS\\GEN.LST: read-only: left as it is\n");
   EXPECT_EQ(board.read("LISTS/GEN.LST"), old);
   EXPECT_EQ(board.read("ORDELINE.TXT"),
-            reportHeader(board.setup, "FORUMS.DAT") + generalSection({"Can't find LISTS\\GEN.LST"}));
+            reportHeader(board.setup, "FORUMS.DAT") + generalSection({"LISTS\\GEN.LST is read-only: left as it is"}));
 }
 
 TEST(ListMaintainer, FiveHundredEntriesAreTooManyToProcess) {
@@ -169,7 +172,9 @@ TEST(ListMaintainer, FiveHundredEntriesAreTooManyToProcess) {
     }
     generalForum(board, names);
     board.file("LISTS/GEN.LST", fileLines(lines));
-    ASSERT_EQ(board.run().status, 0);
+    testing::RunResult result = board.run();
+    EXPECT_EQ(result.status, count == 499 ? 0 : 1);
+    EXPECT_EQ(result.err, count == 499 ? "" : "ordeline: LISTS\\GEN.LST: 500 entries, EntryLimit is 500: left as it is\n");
     std::string report = board.read("ORDELINE.TXT");
     if (count == 499) {
       EXPECT_EQ(board.read("LISTS/GEN.LST").substr(0, listHeader(board.setup, "", "General", true, 499, 0, 499).size()),
@@ -190,7 +195,9 @@ TEST(ListMaintainer, FailedRewriteKeepsTheOldListWhole) {
   board.file("LISTS/GEN.LST", old);
   // Something that is no file stands where the new list is written first.
   board.folder("LISTS/.GEN.LST.ordeline/blocker");
-  ASSERT_EQ(board.run().status, 0);
+  testing::RunResult result = board.run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ordeline: LISTS\\GEN.LST: cannot be written (is a directory): the old list is kept\n");
   EXPECT_EQ(board.read("LISTS/GEN.LST"), old);
   EXPECT_EQ(board.read("ORDELINE.TXT"),
             reportHeader(board.setup, "FORUMS.DAT") + generalSection({"Can't write LISTS\\GEN.LST"}));

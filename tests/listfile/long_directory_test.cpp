@@ -36,7 +36,8 @@ TEST(LongDirectory, AreaPastTheCommandLineLengthIsRestoredAndCompared) {
                            entry("OK.ZIP", "1", "05-31-94", "listed")}));
   EXPECT_EQ(board.read("ORDELINE.TXT"),
             reportHeader(board.setup, "FORUMS.DAT") +
-                fileLines({"", areaLine("LISTS\\DEEP.LST", directory), note("NEW.ZIP is not in listing"),
+                fileLines({"", areaLine("LISTS\\DEEP.LST", directory), note("BACK.ZIP was restored"),
+                           note("NEW.ZIP is not in listing"),
                            note("NEW.ZIP was added to listing"), note("File was sorted")}));
 }
 

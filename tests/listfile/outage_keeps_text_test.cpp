@@ -101,7 +101,7 @@ TEST(OutageKeepsText, EntriesOfEveryLayoutGoOffLineForANightAndComeBackWhole) {
     ASSERT_EQ(board.run().status, 0);
     EXPECT_EQ(entryLines(board), std::vector<std::string>{c.restored});
     EXPECT_EQ(countsOf(board), counts(1, 0, 5));
-    EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+    EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {c.file + " was restored", "File was sorted"}));
     expectSettled(board);
   }
 }
@@ -118,7 +118,8 @@ TEST(OutageKeepsText, EarlierMarksOfAPresentFileAreRestoredWithTheTextAfterTheNa
                                        entry("TETRIS.ZIP", "77", "03-16-95", "ne with colour, for EGA and VGA")};
   EXPECT_EQ(entryLines(board), restored);
   EXPECT_EQ(countsOf(board), counts(2, 0, 1024 + 77));
-  EXPECT_EQ(board.read("ORDELINE.TXT"), generalReport(board, {"File was sorted"}));
+  EXPECT_EQ(board.read("ORDELINE.TXT"),
+            generalReport(board, {"GAME.ZIP was restored", "TETRIS.ZIP was restored", "File was sorted"}));
   expectSettled(board);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -395,6 +396,65 @@ TEST_F(TextFileTest, WriteErrorsSurfaceAtCloseAndFlush) {
           closeFile(file);
         },
         Failure);
+  }
+}
+
+// What the lists' problems are told apart by: the kind of a failure, and
+// its reason without the verb and the file's name.
+TEST_F(TextFileTest, FailuresTellTheirKindAndTheirReasonApartFromTheName) {
+  using Kind = Failure::Kind;
+  const bool root = ::geteuid() == 0;
+  fs::create_directory(temp / "DIR");
+  ASSERT_EQ(::mkfifo((temp / "PIPE").c_str(), 0666), 0);
+  writeBytes(temp / "RO.TXT", "keep\r\n");
+  fs::permissions(temp / "RO.TXT", fs::perms::owner_read);
+  writeBytes(temp / "THEIRS.TXT", "keep\r\n");
+  fs::permissions(temp / "THEIRS.TXT", fs::perms::owner_read | fs::perms::group_write);
+  writeBytes(temp / "BIG.TXT", "");
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+    Kind kind;
+    std::string reason;
+  } cases[] = {
+      {"a missing file", [&] { openForReading(paths, "C:\\A.LST"); }, Kind::notFound, "no such file"},
+      {"a missing folder", [&] { openForAppending(paths, "C:\\NONE\\A.LST"); }, Kind::notFound,
+       "no such directory \"NONE\""},
+      {"an unmapped drive", [&] { openForAppending(paths, "Q:\\A.LST"); }, Kind::notFound, "drive Q: is not mapped"},
+      {"a folder", [&] { openForReading(paths, "C:\\DIR"); }, Kind::notAFile, "is a directory"},
+      {"a pipe", [&] { openForAppending(paths, "C:\\PIPE"); }, Kind::notAFile, "is not a regular file"},
+      // Known to the directory cache by now, opened at once: the host's
+      // refusal of a user is told as read-only all the same.
+      {"a read-only file", [&] { openForAppending(paths, "C:\\RO.TXT"); }, Kind::readOnly, "the file is read-only"},
+      {"a replacement of a read-only file", [&] { openReplacement(paths, "C:\\RO.TXT"); }, Kind::readOnly,
+       "the file is read-only"},
+      {"a full disk",
+       [&] {
+         TextFile file = openForWriting(paths, "C:\\BIG.TXT");
+         FileSizeLimit limit(10);
+         writeLine(file, std::string(50, 'x'));
+         closeFile(file);
+       },
+       Kind::other, "file too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.step();
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind, c.kind);
+      EXPECT_EQ(failure.reason, c.reason);
+      EXPECT_TRUE(std::string(failure.what()).ends_with(": " + c.reason)) << failure.what();
+    }
+  }
+  if (root) return;  // root may write what its write bit allows another user
+  try {
+    openForAppending(paths, "C:\\THEIRS.TXT");
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind, Kind::denied);
+    EXPECT_EQ(failure.reason, "access denied");
   }
 }
 

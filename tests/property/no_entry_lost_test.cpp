@@ -50,14 +50,17 @@ TEST(NoEntryLost, RandomBoardsKeepEveryEntryThroughTwoRuns) {
 
     RunExpectation first = testing::expectRun(plan, testing::readLists(board, plan), model);
     testing::RunResult run = board.run(switches);
-    ASSERT_EQ(run.status, 0) << run.err;
+    // Lists not found and directories that are out, as the board has them.
+    EXPECT_EQ(run.status, first.status());
+    EXPECT_EQ(run.err, first.errors);
     ListState afterFirst = testing::readLists(board, plan);
     EXPECT_EQ(testing::listFaults(plan, first, afterFirst), "");
     for (const auto& [list, area] : first.first) entriesRead += static_cast<int>(area.read.size());
 
     RunExpectation second = testing::expectRun(plan, afterFirst, model);
     run = board.run(switches);
-    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, second.status());
+    EXPECT_EQ(run.err, second.errors);
     ListState afterSecond = testing::readLists(board, plan);
     EXPECT_EQ(testing::listFaults(plan, second, afterSecond), "");
 

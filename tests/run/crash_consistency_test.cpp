@@ -118,8 +118,10 @@ TEST(CrashConsistency, KilledRunsLeaveEveryListOldOrCompleteAndTheNextRunFinishe
     Board twin;
     testing::writeBoard(twin, plan);
     for (int i = 0; i < 3; ++i) {
+      // The board's missing folders are problems of every night.
+      const int status = testing::expectRun(plan, testing::readLists(twin, plan), {}).status();
       Clock::time_point start = Clock::now();
-      ASSERT_EQ(runToEnd(twin), 0);
+      ASSERT_EQ(runToEnd(twin), status);
       runTime = std::max(runTime, Clock::now() - start);
     }
   }
@@ -145,7 +147,7 @@ TEST(CrashConsistency, KilledRunsLeaveEveryListOldOrCompleteAndTheNextRunFinishe
     std::this_thread::sleep_for(std::chrono::microseconds(moment(dice)));
     ::kill(pid, SIGKILL);
     int status = waitFor(pid);
-    EXPECT_TRUE(status == -SIGKILL || status == 0) << status;
+    EXPECT_TRUE(status == -SIGKILL || status == expected.status()) << status;
 
     const ListState after = testing::readLists(board, plan);
     int oldLists = 0;
@@ -171,7 +173,7 @@ TEST(CrashConsistency, KilledRunsLeaveEveryListOldOrCompleteAndTheNextRunFinishe
     }
 
     const RunExpectation next = testing::expectRun(plan, after, {});
-    ASSERT_EQ(runToEnd(board), 0);
+    ASSERT_EQ(runToEnd(board), next.status());
     EXPECT_EQ(testing::listFaults(plan, next, testing::readLists(board, plan)), "");
     EXPECT_EQ(strayFiles(board, plan), std::vector<std::string>{});
   }

@@ -105,15 +105,23 @@ TEST(DryRun, ShowsTheReportOfTheRunAndLeavesTheBoardAsItWas) {
     std::vector<std::string> switches;  // of the real run
     std::vector<std::string> dryRun;    // the same with the option, somewhere
     std::vector<std::string> notes;     // of UP.LST, which the report must hold
+    std::string outage;                 // the night's first problem, if any
   } cases[] = {
       {{"FORUMS.DAT", "/A"}, {"-n", "FORUMS.DAT", "/A"},
-       {"GONE.ZIP marked as \xAEOFFLINE\xAF", "NEWONE.ZIP was added to listing",
-        "My Holiday Pictures.zip has no DOS name: not listed", "MOUNTED.ZIP marked as \xAEOFFLINE\xAF"}},
+       {"GONE.ZIP marked as \xAEOFFLINE\xAF", "BACK.ZIP was restored", "NEWONE.ZIP was added to listing",
+        "My Holiday Pictures.zip has no DOS name: not listed", "MOUNTED.ZIP marked as \xAEOFFLINE\xAF"},
+       ""},
       {{"FORUMS.DAT", "/D", "/A", "/Q"}, {"FORUMS.DAT", "/D", "--dry-run", "/A", "/Q"},
-       {"GONE.ZIP was deleted from list", "NEWONE.ZIP was added to listing",
+       {"GONE.ZIP was deleted from list", "BACK.ZIP was restored", "NEWONE.ZIP was added to listing",
         "My Holiday Pictures.zip has no DOS name: not listed", "BARE\\ holds no files: nothing deleted",
-        "MOUNTED.ZIP marked as \xAEOFFLINE\xAF"}},
+        "MOUNTED.ZIP marked as \xAEOFFLINE\xAF"},
+       "ordeline: BARE\\: not there: 1 entry marked, nothing deleted\n"},
   };
+  // What the real run meets, the dry run sees without writing: the same
+  // lines on standard error, and the same exit status.
+  const std::string problems = "ordeline: FILES.LST: read-only: left as it is\n"
+                               "ordeline: NODIR\\X.LST: not found: left as it is\n"
+                               "ordeline: NOWHERE\\LOST.ARE: cannot be read (no such directory \"NOWHERE\")\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(commandTail(c.dryRun));
     Board board;
@@ -121,12 +129,13 @@ TEST(DryRun, ShowsTheReportOfTheRunAndLeavesTheBoardAsItWas) {
     auto before = tree(board.dir.path());
 
     RunResult dry = execProgram(board.dir.path(), c.dryRun);
-    EXPECT_EQ(dry.status, 0);
-    EXPECT_EQ(dry.err, "");
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(dry.err, c.outage + problems);
     EXPECT_EQ(tree(board.dir.path()), before);
 
     RunResult real = execProgram(board.dir.path(), c.switches);
-    ASSERT_EQ(real.status, 0) << real.err;
+    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(real.err, c.outage + problems);
     std::string report = board.read("ORDELINE.TXT");
     EXPECT_EQ(timeless(dry.out, false), dryRunLine + timeless(report, true));
 
@@ -149,7 +158,7 @@ TEST(DryRun, ConsoleRulesApplyToTheReport) {
   buildBoard(board);
   RunResult raw = execProgram(board.dir.path(), {"FORUMS.DAT", "--dry-run"});
   RunResult utf8 = execProgram(board.dir.path(), {"FORUMS.DAT", "--dry-run"}, "C.UTF-8");
-  ASSERT_EQ(raw.status, 0) << raw.err;
+  ASSERT_EQ(raw.status, 1) << raw.err;  // the board's read-only list and missing folders
   ASSERT_NE(raw.out.find('\xC4'), std::string::npos);
   EXPECT_EQ(timeless(utf8.out, false), cp437ToUtf8(timeless(raw.out, false)));
 }

@@ -90,42 +90,6 @@ RunResult runWithFileLimit(const RunSetup& setup, const std::vector<std::string>
   return result;
 }
 
-// The built program in `dir`, its files limited to `limit` bytes.
-RunResult runBuiltProgramWithFileLimit(const fs::path& dir, const std::vector<std::string>& arguments,
-                                       rlim_t limit) {
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
-  pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    limitFileSize(limit);
-    std::vector<char*> argv = {const_cast<char*>(ORDELINE_PROGRAM)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::unsetenv("ORDELINE_CFG");
-    ::execv(ORDELINE_PROGRAM, argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  RunResult result;
-  // The program's output is small; reading one pipe to its end before the
-  // other cannot block the program.
-  result.out = readAll(out[0]);
-  result.err = readAll(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 // Every entry under a folder with its kind, permission bits and bytes, so
 // that "left alone" can be checked for whatever stands there.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -214,8 +178,9 @@ TEST(Faults, FullDiskDuringARewriteKeepsTheOldListWholeAndTheRunGoesOn) {
   }
 
   RunResult result = runWithFileLimit(board.setup, {"FORUMS.DAT"}, limit);
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  // The limit stands for the full disk: the host tells it as a file too large.
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ordeline: LISTS\\GEN.LST: cannot be written (file too large): the old list is kept\n");
   EXPECT_EQ(result.out, unlimited.out);
   EXPECT_EQ(board.read("LISTS/GEN.LST"), old);
   EXPECT_EQ(board.read("LISTS/SMALL.LST"), reference.read("LISTS/SMALL.LST"));
@@ -260,8 +225,9 @@ TEST(Faults, FullDiskWhileTheReportGrowsLosesReportLinesOnly) {
   }
 
   RunResult result = runWithFileLimit(board.setup, {"FORUMS.DAT", "/D", "/Q"}, limit);
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  // Said once, however many lines were lost.
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ordeline: ORDELINE.TXT: file too large: report lines lost\n");
   EXPECT_EQ(board.read("ORDELINE.TXT"), fullReport.substr(0, limit));
   for (const char* file : {"NEWFILES.DAT", "LISTS/GEN.LST", "LISTS/OTHER.LST"}) {
     EXPECT_EQ(board.read(file), reference.read(file)) << file;
@@ -293,7 +259,7 @@ TEST(Faults, FullDiskWhileTheReportFilesAreCreatedEndsTheRunBeforeAnyList) {
     std::size_t headerSize = reportHeader(board.setup, "FORUMS.DAT").size();
     ASSERT_EQ(std::string(c.failing) == "ORDELINE.TXT", c.limit < headerSize);
 
-    RunResult result = c.builtProgram ? runBuiltProgramWithFileLimit(board.dir.path(), {"FORUMS.DAT", "/Q"}, c.limit)
+    RunResult result = c.builtProgram ? execProgramWithFileLimit(board.dir.path(), {"FORUMS.DAT", "/Q"}, c.limit)
                                       : runWithFileLimit(board.setup, {"FORUMS.DAT", "/Q"}, c.limit);
     EXPECT_EQ(result.status, 255) << result.err;
     EXPECT_EQ(result.out, "");
@@ -311,36 +277,44 @@ TEST(Faults, FullDiskWhileTheReportFilesAreCreatedEndsTheRunBeforeAnyList) {
 // the cannot-find note, the thing itself left as it was, and the next forum
 // maintained as usual.
 TEST(Faults, ListFilesThatCannotBeOpenedAreNotedAndLeftAlone) {
+  const std::string notFound = "not found: left as it is";
   struct Case {
     const char* what;
     const char* listPath;
     std::function<void(Board&)> prepare;
+    std::string note;     // empty: "Can't find" and the path
+    std::string problem;  // on standard error, after the path
   } cases[] = {
       {"read-only file", "LISTS\\GEN.LST",
        [](Board& board) {
          board.file("LISTS/GEN.LST", fileLines({entry("A.ZIP", "1", "05-31-94", "a")}));
          ::chmod(board.path("LISTS/GEN.LST").c_str(), 0444);
-       }},
-      {"folder", "LISTS\\GEN.LST", [](Board& board) { board.file("LISTS/GEN.LST/INSIDE.TXT", "kept"); }},
+       },
+       "LISTS\\GEN.LST is read-only: left as it is", "read-only: left as it is"},
+      {"folder", "LISTS\\GEN.LST", [](Board& board) { board.file("LISTS/GEN.LST/INSIDE.TXT", "kept"); }, "",
+       "not found (is a directory): left as it is"},
       {"named pipe", "LISTS\\GEN.LST",
        [](Board& board) {
          board.folder("LISTS");
          ::mkfifo(board.path("LISTS/GEN.LST").c_str(), 0666);
-       }},
+       },
+       "", "not found (is not a regular file): left as it is"},
       {"file where a folder should be", "LISTS\\GEN.LST\\X.LST",
-       [](Board& board) { board.file("LISTS/GEN.LST", "a file, no folder"); }},
-      {"unmapped drive", "Q:\\LISTS\\GEN.LST", [](Board& board) { board.folder("LISTS"); }},
-      {"invalid name", "LISTS\\GEN+.LST", [](Board& board) { board.folder("LISTS"); }},
+       [](Board& board) { board.file("LISTS/GEN.LST", "a file, no folder"); }, "", notFound},
+      {"unmapped drive", "Q:\\LISTS\\GEN.LST", [](Board& board) { board.folder("LISTS"); }, "", notFound},
+      {"invalid name", "LISTS\\GEN+.LST", [](Board& board) { board.folder("LISTS"); }, "", notFound},
       {"link into a missing folder", "LISTS\\GEN.LST",
        [](Board& board) {
          board.folder("LISTS");
          fs::create_symlink("../GONE/GEN.LST", board.path("LISTS/GEN.LST"));
-       }},
+       },
+       "", notFound},
       {"link that points at itself", "LISTS\\GEN.LST",
        [](Board& board) {
          board.folder("LISTS");
          fs::create_symlink("GEN.LST", board.path("LISTS/GEN.LST"));
-       }},
+       },
+       "", notFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -354,10 +328,11 @@ TEST(Faults, ListFilesThatCannotBeOpenedAreNotedAndLeftAlone) {
     std::map<std::string, std::string> lists = snapshot(board.path("LISTS"));
 
     RunResult result = board.run({"/Q"});
-    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "ordeline: " + std::string(c.listPath) + ": " + c.problem + "\n");
+    std::string shownNote = c.note.empty() ? "Can't find " + std::string(c.listPath) : c.note;
     EXPECT_EQ(board.read("ORDELINE.TXT"),
-              reportHeader(board.setup, "FORUMS.DAT") +
-                  section(c.listPath, "UPLOADS\\GEN\\", {"Can't find " + std::string(c.listPath)}) +
+              reportHeader(board.setup, "FORUMS.DAT") + section(c.listPath, "UPLOADS\\GEN\\", {shownNote}) +
                   section("OTHER\\OTHER.LST", "UPLOADS\\OTHER\\", {"File was sorted"}));
     EXPECT_EQ(snapshot(board.path("LISTS")), lists);
     EXPECT_EQ(board.read("OTHER/OTHER.LST"),
@@ -372,19 +347,25 @@ TEST(Faults, AreaListsThatCannotBeOpenedAreNamedAndPassedOver) {
     const char* what;
     const char* areaListPath;
     std::function<void(Board&)> prepare;
+    std::string problem;  // on standard error, after the path; empty: none, it is read
   } cases[] = {
+      // Read, never written: one that may not be written is read all the same.
       {"read-only file", "AREAS\\BAD.ARE",
        [&](Board& board) {
          board.file("AREAS/BAD.ARE", areaLines);
          ::chmod(board.path("AREAS/BAD.ARE").c_str(), 0444);
-       }},
-      {"folder", "AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS/BAD.ARE"); }},
+       },
+       ""},
+      {"folder", "AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS/BAD.ARE"); },
+       "cannot be read (is a directory)"},
       {"named pipe", "AREAS\\BAD.ARE",
        [](Board& board) {
          board.folder("AREAS");
          ::mkfifo(board.path("AREAS/BAD.ARE").c_str(), 0666);
-       }},
-      {"unmapped drive", "Q:\\AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS"); }},
+       },
+       "cannot be read (is not a regular file)"},
+      {"unmapped drive", "Q:\\AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS"); },
+       "cannot be read (drive Q: is not mapped)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -398,12 +379,15 @@ TEST(Faults, AreaListsThatCannotBeOpenedAreNamedAndPassedOver) {
     std::map<std::string, std::string> areas = snapshot(board.path("AREAS"));
 
     RunResult result = board.run({"/Q"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT") +
-                                              fileLines({"", " CAN'T FIND " + std::string(c.areaListPath)}) +
+    bool read = c.problem.empty();
+    EXPECT_EQ(result.status, read ? 0 : 1);
+    EXPECT_EQ(result.err, read ? "" : "ordeline: " + std::string(c.areaListPath) + ": " + c.problem + "\n");
+    std::string badSection = read ? section("LISTS\\INNER.LST", "FILES\\INNER\\", {"I.ZIP is not in listing", "File was sorted"})
+                                  : fileLines({"", " CAN'T FIND " + std::string(c.areaListPath)});
+    EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT") + badSection +
                                               section("LISTS\\GOOD.LST", "FILES\\GOOD\\", {"File was sorted"}));
     EXPECT_EQ(snapshot(board.path("AREAS")), areas);
-    EXPECT_FALSE(board.exists("LISTS/INNER.LST"));
+    EXPECT_EQ(board.exists("LISTS/INNER.LST"), read);
   }
 }
 
@@ -479,7 +463,10 @@ TEST(Faults, ListFolderThatVanishesBeforeTheRewrite) {
     return now;
   };
   RunResult result = runProgram(board.setup, {"FORUMS.DAT", "/Q"}, vanishing);
-  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "ordeline: LISTS\\GEN.LST: cannot be written (no such file): the old list is kept\n"
+            "ordeline: LISTS\\LATE.LST: not found: left as it is\n");
   ASSERT_GE(readings, 3);
   EXPECT_FALSE(board.exists("LISTS"));
   // Both entries were verified before the folder went: none is off-line.
@@ -519,15 +506,17 @@ TEST(Faults, UploadFolderThatCannotBeOpenedCountsItsEntriesMissing) {
     std::map<std::string, std::string> uploads = snapshot(board.path("UPLOADS"));
 
     RunResult result = board.run({"/A", "/Q"});
-    ASSERT_EQ(result.status, 0) << result.err;
+    std::string directory = std::string(c.uploadDir) + "\\";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "ordeline: " + directory + ": not there: 2 entries marked\n");
     EXPECT_EQ(board.read("LISTS/GEN.LST"),
               listHeader(board.setup, "", "General", true, 2, 2, 0) +  // marked entries count no bytes
                   fileLines({offlineEntry("A.ZIP", "05-31-94", "a"), pad33 + "more about a",
                              offlineEntry("B.ZIP", "05-31-94", "b")}));
-    std::string directory = std::string(c.uploadDir) + "\\";
     EXPECT_EQ(board.read("ORDELINE.TXT"),
               reportHeader(board.setup, "FORUMS.DAT") +
-                  section("LISTS\\GEN.LST", directory, {"A.ZIP marked as \xAEOFFLINE\xAF", "File was sorted"}));
+                  section("LISTS\\GEN.LST", directory,
+                          {directory + " not found: nothing deleted", "A.ZIP marked as \xAEOFFLINE\xAF", "File was sorted"}));
     EXPECT_EQ(snapshot(board.path("UPLOADS")), uploads);
   }
 }
@@ -739,6 +728,7 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
     void (*build)(Board&);
     std::string (*list)(const Board&);    // what the list holds after the run
     std::string (*report)(const Board&);  // the status report after the run
+    int status;
   };
   const Shape shapes[] = {
       {"an off-line entry whose file is back",
@@ -751,7 +741,7 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
          return listHeader(board.setup, "", "General", true, 1, 0, 1234) +
                 fileLines({entry("A.ZIP", "1234", "03-01-95", "back again")});
        },
-       [](const Board& board) { return generalReport(board, {"File was sorted"}); }},
+       [](const Board& board) { return generalReport(board, {"A.ZIP was restored", "File was sorted"}); }, 0},
       {"its only area cannot be found",
        [](Board& board) {
          board.forums({forumRecord("General", "", "UPLOADS\\GEN", "NOWHERE\\GEN.LST")});
@@ -761,10 +751,11 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
        [](const Board& board) {
          return reportHeader(board.setup, "FORUMS.DAT") +
                 fileLines({"", areaLine("NOWHERE\\GEN.LST", "UPLOADS\\GEN\\"), note("Can't find NOWHERE\\GEN.LST")});
-       }},
+       },
+       1},
       {"it has no area at all", [](Board& board) { board.forums({forumRecord("Empty", "", "", "")}); },
        [](const Board&) { return std::string(); },
-       [](const Board& board) { return reportHeader(board.setup, "FORUMS.DAT"); }},
+       [](const Board& board) { return reportHeader(board.setup, "FORUMS.DAT"); }, 0},
   };
   for (const Shape& shape : shapes) {
     for (const Leftover& leftover : leftovers) {
@@ -777,7 +768,7 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
       leftover.make(board, outside.path());
 
       RunResult result = board.run({"/Q"});
-      ASSERT_EQ(result.status, 0) << result.err;
+      ASSERT_EQ(result.status, shape.status) << result.err;
       if (board.exists("LISTS/GEN.LST")) {
         EXPECT_EQ(board.read("LISTS/GEN.LST"), shape.list(board));
       }
@@ -809,7 +800,8 @@ struct UploadDuringTheRun {
   }
   // The list is left as the board wrote it, and the next run takes it in.
   void expectLeftForTheNextRun(const RunResult& result) {
-    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "ordeline: LISTS\\GEN.LST: changed during the run: left for the next run\n");
     EXPECT_EQ(board.read("LISTS/GEN.LST"), old + fileLines({upload}));
     EXPECT_EQ(board.read("ORDELINE.TXT"),
               generalReport(board, {"NEW.ZIP is not in listing",

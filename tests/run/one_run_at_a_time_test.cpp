@@ -211,8 +211,10 @@ TEST(OneRunAtATime, ASecondRunWhileTheFirstHoldsTheBoardEndsAndTheFirstGivesWhat
 
   Board alone;
   testing::writeBoard(alone, plan);
+  const RunExpectation aloneExpected = testing::expectRun(plan, testing::readLists(alone, plan), {});
   Finished aloneRun = finish(startProgram(alone.dir.path(), {"FORUMS.DAT", "/Q"}));
-  ASSERT_EQ(aloneRun.status, 0) << aloneRun.err;
+  ASSERT_EQ(aloneRun.status, aloneExpected.status()) << aloneRun.err;
+  ASSERT_EQ(aloneRun.err, aloneExpected.errors);
 
   // The first run may end before it can be stopped: then again, on a fresh board.
   for (int attempt = 0;; ++attempt) {
@@ -241,9 +243,9 @@ TEST(OneRunAtATime, ASecondRunWhileTheFirstHoldsTheBoardEndsAndTheFirstGivesWhat
 
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     expectRefusal(second, board.dir.path());
-    ASSERT_EQ(firstRun.status, 0) << firstRun.err;
+    ASSERT_EQ(firstRun.status, aloneRun.status) << firstRun.err;
     EXPECT_EQ(firstRun.out, aloneRun.out);
-    EXPECT_EQ(firstRun.err, "");
+    EXPECT_EQ(firstRun.err, aloneRun.err);
     EXPECT_EQ(testing::listFaults(plan, expected, testing::readLists(board, plan)), "");
     EXPECT_EQ(resultsOf(board, plan), resultsOf(alone, plan));
     break;

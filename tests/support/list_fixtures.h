@@ -38,10 +38,17 @@ inline void generalForum(Board& board, const std::vector<std::string>& files) {
   for (const std::string& name : files) board.file("UPLOADS/GEN/" + name, "x");
 }
 
-inline std::string generalSection(const std::vector<std::string>& notes) {
-  std::vector<std::string> lines = {"", areaLine("LISTS\\GEN.LST", "UPLOADS\\GEN\\")};
+// An area's section of the status report: the empty line, its area line
+// and its notes.
+inline std::string areaSection(const std::string& listPath, const std::string& directory,
+                               const std::vector<std::string>& notes) {
+  std::vector<std::string> lines = {"", areaLine(listPath, directory)};
   for (const std::string& text : notes) lines.push_back(note(text));
   return fileLines(lines);
+}
+
+inline std::string generalSection(const std::vector<std::string>& notes) {
+  return areaSection("LISTS\\GEN.LST", "UPLOADS\\GEN\\", notes);
 }
 
 // A rewritten list's lines after its 12-line header.

@@ -151,13 +151,14 @@ std::string fieldsInserted(const std::string& line, const std::string& name, con
 }
 
 std::string verified(const std::string& line, const ModelDirectory& directory, const FileIndex& index,
-                     ModelSwitches switches, int& offlineCount) {
+                     ModelSwitches switches, ModelArea& area) {
   std::string name = line.substr(0, line.find(' '));
   const ModelFile* file = findFile(directory, index, name);
   bool carries = carriesSizeAndDate(line);
   if (file == nullptr) {
+    ++area.missingCount;
     if (switches.skipMissing) return line;
-    ++offlineCount;
+    ++area.offlineCount;
     if (carries) return line.substr(0, 12) + marker + columns(line, 22);
     if (line.size() < 13 || name.size() > 12) return line;
     return fieldsInserted(line, name, marker + std::string(9, ' '));
@@ -273,23 +274,23 @@ ModelArea modelMaintain(std::string_view oldBytes, const ModelDirectory& directo
     if (!startsEntry(lead)) {
       // Belongs to the entry before it; before the first entry it is lost.
       std::optional<std::string> piece = continuationText(line);
-      if (piece && !area.read.empty()) {
+      if (piece && !area.read.empty() && !area.tooLarge) {
         area.read.back().continuations.push_back(*piece);
         area.written.back().continuations.push_back(*piece);
       }
       continue;
     }
+    // A list too large is counted to its end, and nothing more.
+    if (++area.entryLineCount >= switches.entryLimit) area.tooLarge = true;
+    if (area.tooLarge) continue;
     area.read.push_back({line, {}});
-    area.written.push_back({verified(line, directory, index, switches, area.offlineCount), {}});
+    area.written.push_back({verified(line, directory, index, switches, area), {}});
     ++area.entryCount;
     if (std::optional<std::int64_t> size = entrySize(area.written.back().line)) {
       total += *size;
     }
-    if (area.entryCount >= switches.entryLimit) {
-      area.tooLarge = true;
-      return area;
-    }
   }
+  if (area.tooLarge) return area;
   area.byteTotal = total;
   compareWithDirectory(area, directory, switches);
   // DOS order: the file name with ASCII case aside, then the rest, then all bytes.

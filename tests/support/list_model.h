@@ -44,6 +44,8 @@ struct ModelArea {
   std::vector<ModelEntry> written;  // verified, added to and sorted
   int entryCount = 0;
   int offlineCount = 0;
+  int missingCount = 0;    // entries whose file is not in the directory
+  int entryLineCount = 0;  // all the list's entry lines, a list too large's too
   std::int64_t byteTotal = 0;
   bool tooLarge = false;  // the list stays as it was
 };

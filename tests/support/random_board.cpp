@@ -538,12 +538,26 @@ RunExpectation expectRun(const BoardPlan& plan, const ListState& before, ModelSw
   RunExpectation expected;
   expected.after = before;
   for (const PlannedArea& area : plan.runOrder) {
-    if (plan.folders.count(parentOf(area.listPath)) == 0) continue;  // cannot be found
+    const std::string list = "ordeline: " + dosPath(area.listPath) + ": ";
+    if (plan.folders.count(parentOf(area.listPath)) == 0) {
+      expected.errors += list + "not found: left as it is\n";
+      continue;
+    }
     std::optional<std::string>& bytes = expected.after[area.listPath];
     if (!bytes) bytes = "";  // created by the opening probe
-    ModelArea result = modelMaintain(*bytes, directoryOf(plan, area.directory, expected.after, area.listPath), switches);
+    ModelDirectory directory = directoryOf(plan, area.directory, expected.after, area.listPath);
+    ModelArea result = modelMaintain(*bytes, directory, switches);
     expected.first.emplace(area.listPath, result);
-    if (result.tooLarge) continue;
+    if (result.tooLarge) {
+      expected.errors += list + std::to_string(result.entryLineCount) + " entries, EntryLimit is " +
+                         std::to_string(switches.entryLimit) + ": left as it is\n";
+      continue;
+    }
+    if (!directory.exists && result.missingCount > 0) {
+      std::string count = std::to_string(result.missingCount) + (result.missingCount == 1 ? " entry" : " entries");
+      std::string done = !switches.skipMissing ? " marked" : result.missingCount == 1 ? " left as it is" : " left as they are";
+      expected.errors += "ordeline: " + dosPath(area.directory) + "\\: not there: " + count + done + "\n";
+    }
     std::string header;
     for (const std::string& line : ownHeader()) header += line + "\r\n";
     bytes = header + modelBody(result.written);

@@ -63,6 +63,8 @@ struct RunExpectation {
   ListState after;                          // as the run leaves the lists, rewritten ones in model form
   std::map<std::string, ModelArea> last;    // each rewritten list's last maintenance
   std::map<std::string, ModelArea> first;   // each maintained list's first maintenance
+  std::string errors;                       // standard error: a line per problem, in the run's order
+  int status() const { return errors.empty() ? 0 : 1; }
 };
 
 // What one run does to lists that hold `before`.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -43,6 +46,25 @@ RunResult execProgram(const std::filesystem::path& dir, const std::vector<std::s
 // The same for another built program (ORDELINE_FORUMS_PROGRAM).
 RunResult execBuilt(const std::string& builtProgram, const std::filesystem::path& dir,
                     const std::vector<std::string>& arguments, const std::string& locale = "C");
+
+// A user and group of the host, for a run as someone else.
+struct HostUser {
+  uid_t user = 0;
+  gid_t group = 0;
+};
+// The built program as `who` runs it, as cron runs a board's user's job:
+// only a test run as root may ask it (see mayRunAs).
+RunResult execProgramAs(const HostUser& who, const std::filesystem::path& dir,
+                        const std::vector<std::string>& arguments);
+// Whether a run as `who` can be started: the test runs as root, and the
+// host lets it take on another user.
+bool mayRunAs(const HostUser& who);
+
+// The built program in `dir`, no file of it growing past `limit` bytes: a
+// write beyond fails as it does on a full disk (the host says "file too
+// large"). Its output comes back through pipes, which the limit spares.
+RunResult execProgramWithFileLimit(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+                                   rlim_t limit);
 
 // The console text that a list of lines makes (each ended by LF).
 std::string consoleLines(const std::vector<std::string>& lines);

@@ -1,0 +1,64 @@
+// What the run counts for the console's last line: every list section it
+// opens, the entries of the lists it rewrites, and the lists it leaves as
+// they were because of a problem.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+
+#include "listfile/list_maintainer.h"
+#include "support/list_fixtures.h"
+
+namespace ordeline {
+namespace {
+
+using namespace testing;
+
+TEST(RunCounts, ListsEntriesAndListsNotMaintainedAreCountedForTheWholeRun) {
+  Board board;
+  // Maintained: a file gone (deleted with /D), one back, one unlisted (added).
+  board.file("ONE/A.ZIP", "a");
+  board.file("ONE/BACK.ZIP", "b");
+  board.file("ONE/NEW.ZIP", "n");
+  board.file("ONE.LST", fileLines({entry("A.ZIP", "1", "05-31-94", "a"), entry("GONE.ZIP", "1", "05-31-94", "gone"),
+                                   offlineEntry("BACK.ZIP", "05-31-94", "back")}));
+  // Maintained, its directory out: its entries are marked, none deleted.
+  board.file("TWO.LST", fileLines({entry("X.ZIP", "1", "05-31-94", "x"), offlineEntry("Y.ZIP", "05-31-94", "y")}));
+  // Left as they were: what they would have done is not counted.
+  board.file("LOCKED.LST", fileLines({entry("GONE.ZIP", "1", "05-31-94", "gone")}));
+  ::chmod(board.path("LOCKED.LST").c_str(), 0444);
+  std::vector<std::string> many;
+  for (const char* name : {"B.ZIP", "C.ZIP", "D.ZIP", "E.ZIP"}) many.push_back(entry(name, "1", "05-31-94", "gone"));
+  board.file("MANY.LST", fileLines(many));
+
+  std::ostringstream errors;
+  RunContext context{SiteSettings{"", "", 4}, CountrySettings{}, RunOptions{true, true, true, false}, "FORUMS.DAT",
+                     DosPaths({}, board.dir.path()), fixedClock(board.setup.now), Console{}};
+  context.outcome.errors = &errors;
+  context.report = makeStatusReport(context.paths, "");
+  beginRun(context.report, context.clock(), context.forumFileName);
+  context.newFiles = makeNewFilesList(context.paths, "", context.clock, context.country);
+  const FileArea areas[] = {{"ONE.LST", "ONE\\", "One", true},      {"TWO.LST", "TWO\\", "Two", true},
+                            {"LOCKED.LST", "ONE\\", "Locked", true}, {"MANY.LST", "ONE\\", "Many", true},
+                            {"NOWHERE\\NONE.LST", "ONE\\", "None", true}};
+  for (const FileArea& area : areas) maintainList(context, area);
+  closeNewFiles(context.newFiles);
+
+  const RunOutcome& outcome = context.outcome;
+  EXPECT_EQ(outcome.lists, 5);
+  EXPECT_EQ(outcome.deleted, 1);
+  EXPECT_EQ(outcome.restored, 1);
+  EXPECT_EQ(outcome.added, 1);
+  EXPECT_EQ(outcome.marked, 1);  // Y.ZIP was marked already
+  EXPECT_EQ(outcome.notMaintained, 3);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(errors.str(),
+            "ordeline: TWO\\: not there: 2 entries marked, nothing deleted\n"
+            "ordeline: LOCKED.LST: read-only: left as it is\n"
+            "ordeline: MANY.LST: 4 entries, EntryLimit is 4: left as it is\n"
+            "ordeline: NOWHERE\\NONE.LST: not found: left as it is\n");
+}
+
+}  // namespace
+}  // namespace ordeline
