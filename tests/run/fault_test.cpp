@@ -181,6 +181,10 @@ TEST(Faults, FullDiskDuringARewriteKeepsTheOldListWholeAndTheRunGoesOn) {
   // The limit stands for the full disk: the host tells it as a file too large.
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "ordeline: LISTS\\GEN.LST: cannot be written (file too large): the old list is kept\n");
+  // The same console, but for the list that the last line counts as not maintained.
+  std::string counts = "2 lists: 0 marked, 0 restored, 0 deleted, 0 added\n";
+  ASSERT_TRUE(unlimited.out.ends_with(counts)) << unlimited.out;
+  unlimited.out.replace(unlimited.out.size() - 1, 1, "; 1 not maintained (see above)\n");
   EXPECT_EQ(result.out, unlimited.out);
   EXPECT_EQ(board.read("LISTS/GEN.LST"), old);
   EXPECT_EQ(board.read("LISTS/SMALL.LST"), reference.read("LISTS/SMALL.LST"));
