@@ -28,10 +28,15 @@ case "${1:-}" in
     ;;
 esac
 
+# With a second architecture a package has a line for each; a name
+# without ":arch" means this machine's own (or one for all).
+native=$(dpkg --print-architecture)
 missing=()
 for package in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$package")
+  arch=$native
+  [[ $package != *:* ]] || arch=${package##*:}
+  status=$(dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null || true)
+  grep -qxE "install ok installed ($arch|all)" <<< "$status" || missing+=("$package")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: every package of '$1' is installed"
