@@ -37,9 +37,11 @@ mkdir "$work/template"
   fail "the ARM64 ordeline-forums make failed"
 cmp -s "$work/FORUMS.DAT" "$work/template/c/BBS/FORUMS.DAT" || fail "the ARM64 ordeline-forums makes another FORUMS.DAT"
 
-# What a run leaves: its status, its console, every file of the board with
-# the run's date (the year in four digits, as no list entry has it) and time
-# of day masked.
+# A file with the run's date (the year in four digits, as no list entry has
+# it) and time of day masked.
+masked() { LC_ALL=C sed -E 's#[0-9]{2}[-/.][0-9]{2}[-/.][0-9]{4}#<date>#g; s#[0-9]{2}:[0-9]{2}:[0-9]{2}#<time>#g' "$1"; }
+
+# What a run leaves: its status, its console and every file of the board.
 outcome() {
   local programs=$1
   shift
@@ -50,11 +52,11 @@ outcome() {
   echo "status $status"
   (cd "$board" && find . -type f | LC_ALL=C sort) | while read -r file; do
     echo "==== $file"
-    LC_ALL=C sed -E 's#[0-9]{2}[-/.][0-9]{2}[-/.][0-9]{4}#<date>#g; s#[0-9]{2}:[0-9]{2}:[0-9]{2}#<time>#g' "$board/$file"
+    masked "$board/$file"
   done
   for stream in out err; do
     echo "==== standard $stream"
-    LC_ALL=C sed -E 's#[0-9]{2}[-/.][0-9]{2}[-/.][0-9]{4}#<date>#g; s#[0-9]{2}:[0-9]{2}:[0-9]{2}#<time>#g' "$work/$stream"
+    masked "$work/$stream"
   done
 }
 runs=0
