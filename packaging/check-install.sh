@@ -5,12 +5,17 @@
 # warning on, then builds the Debian package and checks its contents. As
 # root it also installs the package with apt-get, runs the example crontab's
 # line as cron would (its environment, a user other than root) and removes
-# the package again.
+# the package again. It checks a native build only: packaging/check-arm64.sh
+# checks an ARM64 cross build and its package.
 #
 #   packaging/check-install.sh [BUILD_DIR]      BUILD_DIR defaults to build
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+if grep -qs 'CMAKE_CROSSCOMPILING "TRUE"' "$build"/CMakeFiles/*/CMakeSystem.cmake; then
+  echo "check-install: $build is a cross build, whose programs do not run here; use packaging/check-arm64.sh" >&2
+  exit 1
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/ordeline-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "check-install: $*" >&2; exit 1; }
@@ -41,11 +46,7 @@ changelog_version=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Versio
 # data file made by the installed tool.
 # A ready copy of the sample board in $1: lists in CR LF, some entries new.
 sample_board() {
-  cp -r "$root/examples/board/." "$1/"
-  "$prefix/bin/ordeline-forums" make "$1/forums.txt" "$1/c/BBS/FORUMS.DAT" || fail "ordeline-forums make failed"
-  for list in "$1"/c/BBS/LISTS/*.LST "$1"/c/BBS/AREAS/*.ARE; do
-    sed -e "s/@RECENT@/$(date -d '3 days ago' +%m-%d-%y)/" -e 's/$/\r/' "$list" > "$list.new" && mv "$list.new" "$list"
-  done
+  "$root/packaging/sample-board.sh" "$1" "$prefix/bin/ordeline-forums" || fail "ordeline-forums make failed"
 }
 board=$work/board
 mkdir "$board"
