@@ -165,6 +165,10 @@ DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOu
   }
   currentDir_ = normalForm(currentDir);
 
+  std::vector<fs::path> board = {currentDir_};
+  for (const auto& [letter, dir] : drives_) board.push_back(dir);
+  board_ = std::make_shared<BoardRoots>(board);
+
   currentRoot_ = currentDir_.root_path();
   currentStart_ = currentDir_;
   currentDepth_ = depthOf(currentDir_) - 1;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/board_root.h"
 #include "platform/replacement_hook.h"
 #include "platform/shadow_files.h"
 
@@ -136,6 +137,9 @@ class DosPaths {
   char currentDrive() const;
   const std::filesystem::path& currentDir() const { return currentDir_; }
   const DriveMap& drives() const { return drives_; }
+  // The board's directories, opened as the paths were made: every change
+  // to a file is made beneath them. Copies share them.
+  BoardRoots& board() { return *board_; }
 
   // A dry run: from here on the file layer changes nothing on the host. It
   // checks what each change would meet, as a real one would, and keeps the
@@ -226,6 +230,7 @@ class DosPaths {
   mutable std::map<std::string, std::optional<char>> drivesOf_;  // driveOf, by normal form
   std::map<std::string, std::uint64_t> freeBytes_;                // freeBytesOf, by normal form
   bool readsEveryFile_ = false;
+  std::shared_ptr<BoardRoots> board_;
   std::shared_ptr<ShadowFiles> shadow_;
   std::multiset<std::filesystem::path> open_;
   BeforeReplacing beforeReplacing_;
