@@ -1,7 +1,8 @@
 #pragma once
 
 // DOS paths on the host: drives from the settings, both separators, ".."
-// clamped at a drive's root, trailing points and blanks dropped, invalid
+// clamped at a drive's root (or at the home, for a path that starts at a
+// home outside every drive), trailing points and blanks dropped, invalid
 // names refused, and an exact-then-case-insensitive lookup through a
 // directory cache that lives for the run.
 
@@ -197,7 +198,7 @@ class DosPaths {
   std::map<char, std::filesystem::path> canonicalDrives_;
   std::set<char> drivesOut_;
   std::filesystem::path currentDir_;
-  std::filesystem::path currentRoot_;              // the current drive's directory, or "/"
+  std::filesystem::path currentRoot_;              // the current drive's directory, or the home
   std::filesystem::path currentStart_;             // currentDir_ as reached from currentRoot_
   std::size_t currentDepth_ = 0;                   // components of currentStart_ below the root
   char currentDrive_ = 'C';
