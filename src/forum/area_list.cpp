@@ -7,6 +7,7 @@
 
 #include "listfile/list_maintainer.h"
 #include "listfile/new_files.h"
+#include "platform/board_root.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -19,6 +20,10 @@ bool probeAreaList(DosPaths& paths, std::string_view path) {
     TextFile file = openForAppending(paths, path);
     closeFile(file);
     return true;
+  } catch (const LeadsOutside&) {
+    // Shared through a link with software outside the board: read where
+    // it points, never written (a link to nothing is not created through).
+    return opensForReading(paths, path);
   } catch (const Failure&) {
     return false;
   }
@@ -68,7 +73,11 @@ void processAreaList(RunContext& context, std::string_view path) {
   }
   if (atEnd(file)) {
     closeFile(file);
-    deleteFile(context.paths, path);
+    try {
+      deleteFile(context.paths, path);
+    } catch (const LeadsOutside&) {
+      // Not the board's to remove.
+    }
   } else {
     // One area read ahead, so that its directory can be gathered while
     // the area before it is written. A line that cannot be read still lets

@@ -9,7 +9,8 @@
 namespace ordeline {
 
 // Whether the path can be opened for appending; creates an empty file
-// when none exists and the open succeeds.
+// when none exists and the open succeeds. One that a link takes out of the
+// board is only read: true when it can be.
 bool probeAreaList(DosPaths& paths, std::string_view path);
 
 // Cuts an area list line at its first two commas. False for a line that

@@ -1,5 +1,6 @@
 #include "listfile/list_maintainer.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "listfile/entry_verifier.h"
 #include "listfile/list_writer.h"
 #include "listfile/new_files.h"
+#include "platform/board_root.h"
 #include "platform/directory_lister.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -110,6 +112,15 @@ void endArea(RunContext& context, AreaState& state, const std::string& note) {
   trap(state, [&] { closeAreaSection(context.report); });
 }
 
+// A list that a link takes out of the board is never written: whoever
+// planted the link gets nothing written where it points.
+void leaveOutside(RunContext& context, AreaState& state) {
+  const std::string& listPath = state.area.listPath;
+  reportProblem(context.outcome, listPath, "leads outside the board: left as it is");
+  ++context.outcome.notMaintained;
+  endArea(context, state, listPath + " leads outside the board: left as it is");
+}
+
 void finishArea(RunContext& context, AreaState& state, ListRewrite rewrite) {
   bool written = rewrite == ListRewrite::written;
   if (written && state.droppedLineCount > 0) {
@@ -143,10 +154,20 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   if (!context.options.quiet) trap(state, [&] { showAreaRow(context.console, listPath, state.area.directory); });
   state.failureFlag = false;
 
+  bool outside = false;
   trap(state, [&] {
-    TextFile probe = openForAppending(context.paths, listPath);
-    closeFile(probe);
+    try {
+      TextFile probe = openForAppending(context.paths, listPath);
+      closeFile(probe);
+    } catch (const LeadsOutside&) {
+      outside = true;
+      throw;
+    }
   });
+  if (outside) {
+    leaveOutside(context, state);
+    return;
+  }
   TextFile list;
   if (!state.failureFlag) trap(state, [&] { list = openForReading(context.paths, listPath); });
   if (state.failureFlag) {
@@ -154,6 +175,7 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
     return;
   }
   state.listStamp = fileStamp(list.hostPath());
+  std::uint64_t links = linkCount(list.hostPath());
   // The text as read is no longer than the file: every line loses its end
   // of line, or its leading blanks, for the separator it may gain.
   if (state.listStamp) reserveEntryText(state.entries, state.listStamp->size);
@@ -189,6 +211,11 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   sortEntries(state);
   trap(state, [&] { beginArea(context.newFiles, state.area.title); });
   ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker);
+  if (rewrite == ListRewrite::written && links > 1) {
+    // The rewrite is a new file: the list's other names still hold the old one.
+    reportWarning(context.outcome, listPath,
+                  "has " + std::to_string(links) + " links: the other names keep the old list");
+  }
   finishArea(context, state, rewrite);
 }
 
