@@ -127,7 +127,8 @@ bool opensForReading(DosPaths& paths, std::string_view directory, std::string_vi
 // asked of the host itself rather than of the directory cache.
 bool opensAsDirectory(DosPaths& paths, std::string_view dosPath);
 
-// Fails for a missing file, an open one, or a read-only one.
+// Fails for a missing file, an open one, or a read-only one. A link is
+// removed itself, but not one that leads out of the board (LeadsOutside).
 void deleteFile(DosPaths& paths, std::string_view dosPath);
 
 // Rewriting a file so that a failure never leaves it half written: the lines
