@@ -7,6 +7,7 @@
 
 #include "listfile/list_maintainer.h"
 #include "listfile/new_files.h"
+#include "platform/board_root.h"
 #include "platform/failure.h"
 #include "platform/host_user.h"
 #include "platform/text.h"
@@ -77,7 +78,8 @@ void processAreaList(RunContext& context, std::string_view path) {
     try {
       deleteFile(context.paths, path);
     } catch (const Failure&) {
-      // An empty one that may not be removed names no area: it stays.
+      // An empty one that may not be removed (or that a link takes out of
+      // the board, not the board's to remove) names no area: it stays.
     }
   } else {
     // One area read ahead, so that its directory can be gathered while

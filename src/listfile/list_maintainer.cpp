@@ -1,5 +1,6 @@
 #include "listfile/list_maintainer.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "listfile/entry_verifier.h"
 #include "listfile/list_writer.h"
 #include "listfile/new_files.h"
+#include "platform/board_root.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/host_user.h"
@@ -172,6 +174,9 @@ std::optional<ListLeft> openList(RunContext& context, const std::string& listPat
   try {
     TextFile probe = openForAppending(context.paths, listPath);
     closeFile(probe);
+  } catch (const LeadsOutside&) {
+    // Someone's link to a file that is not the board's: never written.
+    return ListLeft{listPath + " leads outside the board: left as it is", "leads outside the board: left as it is"};
   } catch (const Failure& failure) {
     return unwritable(context, listPath, failure);
   }
@@ -228,6 +233,8 @@ void keepDiff(RunContext& context, const std::string& listPath, const std::strin
   }
 }
 
+// A list that a link takes out of the board is never written: whoever
+// planted the link gets nothing written where it points.
 void finishArea(RunContext& context, AreaState& state, ListRewrite rewrite) {
   const std::string& listPath = state.area.listPath;
   if (rewrite == ListRewrite::changed) {
@@ -284,6 +291,7 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   state.listStamp = fileStamp(list.hostPath());
   std::string hostPath;
   if (context.keepDiffs) hostPath = list.hostPath().string();
+  std::uint64_t links = linkCount(list.hostPath());
   // The text as read is no longer than the file: every line loses its end
   // of line, or its leading blanks, for the separator it may gain.
   if (state.listStamp) reserveEntryText(state.entries, state.listStamp->size);
@@ -329,6 +337,11 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker,
                                       copyWritten ? &newCopy : nullptr);
   if (context.keepDiffs && rewrite == ListRewrite::written) keepDiff(context, listPath, hostPath, oldCopy, newCopy);
+  if (rewrite == ListRewrite::written && links > 1) {
+    // The rewrite is a new file: the list's other names still hold the old one.
+    reportWarning(context.outcome, listPath,
+                  "has " + std::to_string(links) + " links: the other names keep the old list");
+  }
   finishArea(context, state, rewrite);
 }
 

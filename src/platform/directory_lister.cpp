@@ -2,7 +2,9 @@
 
 #include <errno.h>
 #include <string.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/board_root.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 
@@ -280,9 +283,14 @@ void removeStaleListing(DosPaths& paths) {
   }
   // A dry run leaves it: nothing reads it any more.
   if (paths.writesNothing()) return;
-  // unlink removes a link itself and ignores the write bits of a file.
-  if (::unlink(host->c_str()) != 0 && errno != ENOENT) {
-    throw Failure("cannot delete " + std::string(listingName) + ": " + ::strerror(errno));
+  // Removed in the directory as found in the board: unlinkat removes a link
+  // itself and ignores the write bits of a file.
+  BoardPlace place = placeInBoard(paths.board(), *host, false);
+  if (place.outside) throw LeadsOutside("cannot delete " + std::string(listingName) + ": leads outside the board");
+  int error = place.error;
+  if (error == 0 && ::unlinkat(place.directory.fd(), place.name.c_str(), 0) != 0) error = errno;
+  if (error != 0 && error != ENOENT) {
+    throw Failure("cannot delete " + std::string(listingName) + ": " + ::strerror(error));
   }
   paths.noteRemoved(*host);
 }

@@ -167,9 +167,15 @@ DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOu
   }
   currentDir_ = normalForm(currentDir);
 
-  currentRoot_ = currentDir_.root_path();
+  std::vector<fs::path> board = {currentDir_};
+  for (const auto& [letter, dir] : drives_) board.push_back(dir);
+  board_ = std::make_shared<BoardRoots>(board);
+
+  // A home outside every drive is the root of the paths that start at it:
+  // neither a rooted path nor ".." reaches the host's directories above it.
+  currentRoot_ = currentDir_;
   currentStart_ = currentDir_;
-  currentDepth_ = depthOf(currentDir_) - 1;
+  currentDepth_ = 0;
   if (std::optional<char> drive = driveOf(currentDir_)) {
     currentDrive_ = *drive;
     const fs::path& root = drives_.at(*drive);

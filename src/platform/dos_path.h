@@ -1,7 +1,8 @@
 #pragma once
 
 // DOS paths on the host: drives from the settings, both separators, ".."
-// clamped at a drive's root, trailing points and blanks dropped, invalid
+// clamped at a drive's root (or at the home, for a path that starts at a
+// home outside every drive), trailing points and blanks dropped, invalid
 // names refused, and an exact-then-case-insensitive lookup through a
 // directory cache that lives for the run.
 
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/board_root.h"
 #include "platform/replacement_hook.h"
 #include "platform/shadow_files.h"
 
@@ -136,6 +138,9 @@ class DosPaths {
   char currentDrive() const;
   const std::filesystem::path& currentDir() const { return currentDir_; }
   const DriveMap& drives() const { return drives_; }
+  // The board's directories, opened as the paths were made: every change
+  // to a file is made beneath them. Copies share them.
+  BoardRoots& board() { return *board_; }
 
   // A dry run: from here on the file layer changes nothing on the host. It
   // checks what each change would meet, as a real one would, and keeps the
@@ -193,7 +198,7 @@ class DosPaths {
   std::map<char, std::filesystem::path> canonicalDrives_;
   std::set<char> drivesOut_;
   std::filesystem::path currentDir_;
-  std::filesystem::path currentRoot_;              // the current drive's directory, or "/"
+  std::filesystem::path currentRoot_;              // the current drive's directory, or the home
   std::filesystem::path currentStart_;             // currentDir_ as reached from currentRoot_
   std::size_t currentDepth_ = 0;                   // components of currentStart_ below the root
   char currentDrive_ = 'C';
@@ -226,6 +231,7 @@ class DosPaths {
   mutable std::map<std::string, std::optional<char>> drivesOf_;  // driveOf, by normal form
   std::map<std::string, std::uint64_t> freeBytes_;                // freeBytesOf, by normal form
   bool readsEveryFile_ = false;
+  std::shared_ptr<BoardRoots> board_;
   std::shared_ptr<ShadowFiles> shadow_;
   std::multiset<std::filesystem::path> open_;
   BeforeReplacing beforeReplacing_;

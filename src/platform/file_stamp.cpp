@@ -16,4 +16,10 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& hostPath) {
   return stamp;
 }
 
+std::uint64_t linkCount(const std::filesystem::path& hostPath) {
+  struct stat status;
+  if (::stat(hostPath.c_str(), &status) != 0) return 0;
+  return static_cast<std::uint64_t>(status.st_nlink);
+}
+
 }  // namespace ordeline

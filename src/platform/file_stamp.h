@@ -22,4 +22,7 @@ struct FileStamp {
 // be had.
 std::optional<FileStamp> fileStamp(const std::filesystem::path& hostPath);
 
+// How many names the file (a symbolic link's target) has; 0 when it cannot be had.
+std::uint64_t linkCount(const std::filesystem::path& hostPath);
+
 }  // namespace ordeline

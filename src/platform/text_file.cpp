@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +77,22 @@ Failure notAFile(const std::string& what, mode_t mode) {
 
 Failure readOnlyFile(const std::string& what) {
   return Failure(what + "the file is read-only", Failure::Kind::readOnly, "the file is read-only");
+}
+
+// A link whose target is missing: creating through it would make a file
+// wherever the link's maker chose.
+constexpr std::string_view danglingLink = "it is a link to a file that is not there";
+
+// Where a file to be changed lies in the board, every link resolved. A
+// place outside the board is refused before anything is opened.
+BoardPlace placeForChange(DosPaths& paths, const fs::path& host, bool followLastLink, const std::string& what) {
+  BoardPlace place = placeInBoard(paths.board(), host.native(), followLastLink);
+  if (place.outside) throw LeadsOutside(what + "leads outside the board");
+  if (place.error != 0) throw hostFailure(what, place.error);
+  if (followLastLink && place.throughLink && place.statError == ENOENT) {
+    throw Failure(what + std::string(danglingLink), Failure::Kind::notFound, std::string(danglingLink));
+  }
+  return place;
 }
 
 // A file whose write bits are all clear is read-only, as with the DOS
@@ -215,17 +230,23 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
     throw Failure(std::string(verb) + " " + failure.what(), failure.kind, failure.reason);
   }
 
-  // Checked before opening for writing, which would truncate a read-only
-  // file or create through a name that is not a regular file. Reading asks
-  // the opened file the same questions below.
-  // A file that the directory cache knows as a regular file is opened for
-  // appending without that: opening cannot create anything then, and the
-  // opened file answers the same questions.
-  bool knownFile = way == forAppending && !paths.writesNothing() &&
-                   paths.kindOf(file.hostPath) == DosPaths::EntryKind::file;
-  if (way != forReading && !knownFile) {
-    struct stat status;
-    int error = statAsRun(paths, file.hostPath, status);
+  bool created = false;
+  if (way == forReading) {
+    // O_NONBLOCK keeps opening a FIFO from hanging the run; it is refused below.
+    file.fd = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file.fd < 0) {
+      int error = errno;
+      // A socket, say, fails to open at all: named for what it is.
+      struct stat status;
+      if (::stat(file.hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
+      throw hostFailure(what, error);
+    }
+  } else {
+    // Checked before opening, which would truncate a read-only file or
+    // create through a name that is not a regular file.
+    BoardPlace place = placeForChange(paths, file.hostPath, true, what);
+    struct stat status = place.status;
+    int error = paths.writesNothing() ? statAsRun(paths, file.hostPath, status) : place.statError;
     if (error == 0) {
       if (!S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
       if (isReadOnly(status.st_mode)) throw readOnlyFile(what);
@@ -233,28 +254,31 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
       throw hostFailure(what, error);
     }
     if (paths.writesNothing()) return openInShadow(paths, std::move(file), way, error == 0, what);
-  }
 
-  // O_NONBLOCK keeps opening a FIFO from hanging the run; it is refused below.
-  int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int flags = way == forReading ? O_RDONLY : way == forWriting ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR | O_CREAT;
-  file.fd = ::open(file.hostPath.c_str(), flags | common, 0666);
-  file.readable = way != forWriting;
-  if (file.fd < 0 && way == forAppending && errno == EACCES) {
-    // Write permission without read permission: append at the end.
-    file.fd = ::open(file.hostPath.c_str(), O_WRONLY | O_CREAT | common, 0666);
-    file.readable = false;
-  }
-  if (file.fd < 0) {
-    int error = errno;
-    // A socket, say, fails to open at all: named for what it is. A file
-    // the directory cache knew, refused for writing, may be read-only.
-    struct stat status;
-    if (::stat(file.hostPath.c_str(), &status) == 0) {
-      if (way == forReading && !S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
-      if (way != forReading && S_ISREG(status.st_mode) && isReadOnly(status.st_mode)) throw readOnlyFile(what);
+    // Opened in the directory found, never through a link: the place is
+    // where links led already.
+    bool creating = place.statError == ENOENT;
+    int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    auto openPlace = [&](int access) {
+      int fd = ::openat(place.directory.fd(), place.name.c_str(), access | common | (creating ? O_CREAT | O_EXCL : 0),
+                        0666);
+      if (fd < 0 && creating && errno == EEXIST) {
+        // Made by someone else since the look: opened as it now is.
+        creating = false;
+        fd = ::openat(place.directory.fd(), place.name.c_str(), access | common);
+      }
+      return fd;
+    };
+    file.fd = openPlace(way == forWriting ? O_WRONLY | O_TRUNC : O_RDWR);
+    file.readable = way != forWriting;
+    if (file.fd < 0 && way == forAppending && errno == EACCES) {
+      // Write permission without read permission: append at the end.
+      file.fd = openPlace(O_WRONLY);
+      file.readable = false;
     }
-    throw hostFailure(what, error);
+    if (file.fd < 0) throw hostFailure(what, errno);
+    created = creating;
+    if (created) giveDirectoryOwner(file.fd, place.directory.fd());
   }
 
   struct stat opened;
@@ -267,7 +291,7 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
     closeQuietly(file.fd);
     throw notAFile(what, opened.st_mode);
   }
-  if (knownFile && isReadOnly(opened.st_mode)) {
+  if (way != forReading && !created && isReadOnly(opened.st_mode)) {
     closeQuietly(file.fd);
     throw readOnlyFile(what);
   }
@@ -401,7 +425,8 @@ TextFile::TextFile(TextFile&& other) noexcept
       appendSize_(std::exchange(other.appendSize_, -1)),
       appendReadable_(other.appendReadable_),
       temporary_(std::move(other.temporary_)),
-      target_(std::move(other.target_)) {
+      target_(std::move(other.target_)),
+      directory_(std::move(other.directory_)) {
   other.buffer_.clear();
   other.temporary_.clear();
 }
@@ -429,6 +454,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     temporary_ = std::move(other.temporary_);
     other.temporary_.clear();
     target_ = std::move(other.target_);
+    directory_ = std::move(other.directory_);
   }
   return *this;
 }
@@ -718,12 +744,16 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
   if (!S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
   if (paths.isOpen(host)) throw Failure(what + "the file is open");
   if (isReadOnly(status.st_mode)) throw readOnlyFile(what);
+  // The name itself goes, a link as a link; but a link that leads out of
+  // the board is someone's arrangement with a file that is not the board's.
+  BoardPlace place = placeForChange(paths, host, false, what);
+  if (place.statError == 0 && S_ISLNK(place.status.st_mode)) placeForChange(paths, host, true, what);
   if (paths.writesNothing()) {
     requireAccess(host.parent_path(), W_OK | X_OK, what);
     paths.shadow().remove(host);
     return;
   }
-  if (::unlink(host.c_str()) != 0) throw hostFailure(what, errno);
+  if (::unlinkat(place.directory.fd(), place.name.c_str(), 0) != 0) throw hostFailure(what, errno);
   paths.noteRemoved(host);
 }
 
@@ -735,46 +765,42 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   } catch (const Failure& failure) {
     throw Failure(std::string("cannot open ") + failure.what(), failure.kind, failure.reason);
   }
-  fs::path target = host;
-  struct stat status;
-  // A file that a dry run wrote is replaced where it was written.
-  bool shadowed = paths.writesNothing() && paths.shadow().find(host) != nullptr;
-  if (int error = statAsRun(paths, host, status); error == 0) {
+  // A link stays a link: its target, as found in the board, is the file
+  // that gets replaced.
+  BoardPlace place = placeForChange(paths, host, true, what);
+  struct stat status = place.status;
+  int error = paths.writesNothing() ? statAsRun(paths, host, status) : place.statError;
+  if (error == 0) {
     if (!S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
     if (isReadOnly(status.st_mode)) throw readOnlyFile(what);
-    // A link stays a link: its target is the file that gets replaced.
-    struct stat itself;
-    if (!shadowed && (::lstat(host.c_str(), &itself) != 0 || S_ISLNK(itself.st_mode))) {
-      char* real = ::realpath(host.c_str(), nullptr);
-      if (real == nullptr) throw hostFailure(what, errno);
-      target = real;
-      ::free(real);
-    }
   } else if (error != ENOENT) {
     throw hostFailure(what, error);
   }
+  fs::path target = fs::path(place.directory.path()) / place.name;
   // The leading point makes the name invisible to DOS programs; the same
   // directory makes the rename a plain swap on one file system. The name is
   // the same every time, so a rewrite that was killed leaves nothing that
   // the next rewrite of the list does not clear away.
-  std::string temporary =
-      (target.parent_path() / (std::string(replacementLead) + target.filename().native() + std::string(replacementTail)))
-          .native();
+  std::string temporaryName = std::string(replacementLead) + place.name + std::string(replacementTail);
+  fs::path temporary = target.parent_path() / temporaryName;
   int fd = -1;
   if (paths.writesNothing()) {
     // The temporary file and the rename need the directory; the lines wait
     // in the buffer for the commit, which puts them in the shadow.
     requireAccess(target.parent_path(), W_OK | X_OK, what);
   } else {
+    int directory = place.directory.fd();
     // One left by a killed rewrite is in the directory cache, which the
     // lookup of the list has just read: only then is there one to clear.
-    if (!paths.isKnownMissing(temporary) && ::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+    if (!paths.isKnownMissing(temporary) && ::unlinkat(directory, temporaryName.c_str(), 0) != 0 &&
+        errno != ENOENT) {
       throw hostFailure(what, errno);
     }
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    fd = ::openat(directory, temporaryName.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlinkat(directory, temporaryName.c_str(), 0) == 0) {
       // Made behind the program's back since the directory was read.
-      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      fd = ::openat(directory, temporaryName.c_str(), flags, 0600);
     }
     if (fd < 0) throw hostFailure(what, errno);
   }
@@ -788,6 +814,7 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   file.dosPath_ = std::string(dosPath);
   file.temporary_ = temporary;
   file.target_ = target;
+  file.directory_ = std::move(place.directory);
   paths.noteOpened(host);
   return file;
 }
@@ -819,25 +846,27 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
     paths->noteClosed(file.hostPath_);
     file.shadow_ = false;
     file.temporary_.clear();
+    file.directory_ = BoardDirectory();
     file.buffer_.clear();
     return Replacement::made;
   }
   std::string what = "cannot write " + file.dosPath_ + ": ";
   try {
     flushFile(file);
+    int directory = file.directory_.fd();
+    std::string targetName = file.target_.filename().native();
     mode_t mode;
     struct stat old;
-    if (::stat(file.target_.c_str(), &old) == 0) {
+    if (::fstatat(directory, targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(old.st_mode)) {
       // The board's own programs must still be able to write the file after
       // a run as root. Without root only the group may be kept, if at all.
-      if (::fchown(file.fd_, old.st_uid, old.st_gid) != 0) {
-        [[maybe_unused]] int ignored = ::fchown(file.fd_, static_cast<uid_t>(-1), old.st_gid);
-      }
+      giveOwner(file.fd_, old.st_uid, old.st_gid);
       mode = old.st_mode & 07777;
     } else {
       mode_t mask = ::umask(0);
       ::umask(mask);
       mode = 0666 & ~mask;
+      giveDirectoryOwner(file.fd_, directory);
     }
     if (::fchmod(file.fd_, mode) != 0) throw hostFailure(what, errno);
     if (::fsync(file.fd_) != 0) throw hostFailure(what, errno);
@@ -849,17 +878,21 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
       discardReplacement(file);
       return Replacement::fileChanged;
     }
-    if (::rename(file.temporary_.c_str(), file.target_.c_str()) != 0) throw hostFailure(what, errno);
+    // Within the directory found: a link swapped in for it since leads nowhere.
+    if (::renameat(directory, file.temporary_.filename().c_str(), directory, targetName.c_str()) != 0) {
+      throw hostFailure(what, errno);
+    }
   } catch (...) {
     discardReplacement(file);
     throw;
   }
   // Make the rename itself last; the data is already safe either way.
-  int directory = ::open(file.target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int directory = ::openat(file.directory_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     ::fsync(directory);
     ::close(directory);
   }
+  file.directory_ = BoardDirectory();
   DosPaths* paths = std::exchange(file.paths_, nullptr);
   paths->noteClosed(file.hostPath_);
   paths->noteCreated(file.hostPath_);
@@ -878,8 +911,8 @@ void discardReplacement(TextFile& file) noexcept {
   if (file.fd_ >= 0) ::close(std::exchange(file.fd_, -1));
   try {
     // A dry run made no temporary file; one of that name is a killed run's.
-    if (!file.temporary_.empty() && !file.shadow_) {
-      ::unlink(file.temporary_.c_str());
+    if (!file.temporary_.empty() && !file.shadow_ && file.directory_.isOpen()) {
+      ::unlinkat(file.directory_.fd(), file.temporary_.filename().c_str(), 0);
       if (file.paths_ != nullptr) file.paths_->noteRemoved(file.temporary_);
     }
     if (file.paths_ != nullptr) file.paths_->noteClosed(file.hostPath_);
@@ -889,7 +922,14 @@ void discardReplacement(TextFile& file) noexcept {
   file.paths_ = nullptr;
   file.shadow_ = false;
   file.temporary_.clear();
+  file.directory_ = BoardDirectory();
   file.buffer_.clear();
+}
+
+std::optional<FileOwner> ownerOf(const TextFile& file) { return ownerOf(file.fd_); }
+
+void keepOwner(TextFile& file, const FileOwner& owner) {
+  if (file.fd_ >= 0) keepOwner(file.fd_, owner);
 }
 
 std::optional<std::string> writtenInDryRun(DosPaths& paths, std::string_view dosPath) {

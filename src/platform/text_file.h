@@ -8,7 +8,11 @@
 // its DosPaths, which must outlive it.
 //
 // Every change that the program makes to the host's files goes through the
-// functions below. When the DosPaths writes nothing (a dry run), each checks
+// functions below, and is made beneath the board's directories (see
+// board_root.h): one that a link takes out of the board is refused with
+// LeadsOutside, and a link to a missing file is never created through.
+// Files it creates belong to the board (see file_owner.h). When the
+// DosPaths writes nothing (a dry run), each checks
 // what the change would meet and is refused as a real one would be, but
 // changes nothing: what it would write goes to the DosPaths' shadow, which
 // later reads of the same file see.
@@ -19,7 +23,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/board_root.h"
 #include "platform/dos_path.h"
+#include "platform/file_owner.h"
 #include "platform/file_stamp.h"
 
 namespace ordeline {
@@ -50,6 +56,8 @@ class TextFile {
   friend TextFile openReplacement(DosPaths&, std::string_view);
   friend Replacement commitReplacement(TextFile&, const std::optional<FileStamp>&);
   friend void discardReplacement(TextFile&) noexcept;
+  friend std::optional<FileOwner> ownerOf(const TextFile&);
+  friend void keepOwner(TextFile&, const FileOwner&);
   bool fill();
   bool endsFile(std::size_t at);
   void release() noexcept;
@@ -79,9 +87,11 @@ class TextFile {
   // writing starts; -1 after.
   std::int64_t appendSize_ = -1;
   bool appendReadable_ = true;
-  // A replacement writes here and is renamed over target_ when committed.
+  // A replacement writes here and is renamed over target_ when committed,
+  // both in directory_, the target's directory as found in the board.
   std::filesystem::path temporary_;
   std::filesystem::path target_;
+  BoardDirectory directory_;
 };
 
 // Throws Failure: missing file, invalid path, access refused, not a file.
@@ -117,7 +127,8 @@ bool opensForReading(DosPaths& paths, std::string_view directory, std::string_vi
 // asked of the host itself rather than of the directory cache.
 bool opensAsDirectory(DosPaths& paths, std::string_view dosPath);
 
-// Fails for a missing file, an open one, or a read-only one.
+// Fails for a missing file, an open one, or a read-only one. A link is
+// removed itself, but not one that leads out of the board (LeadsOutside).
 void deleteFile(DosPaths& paths, std::string_view dosPath);
 
 // Rewriting a file so that a failure never leaves it half written: the lines
@@ -126,7 +137,7 @@ void deleteFile(DosPaths& paths, std::string_view dosPath);
 TextFile openReplacement(DosPaths& paths, std::string_view dosPath);
 // Flushes the temporary file to the disk and renames it over the file (over
 // a symbolic link's target), with the old file's permission bits, owner and
-// group. Throws Failure, having removed the temporary file, when any of it
+// group (a new file gets its directory's owner and group, see file_owner.h). Throws Failure, having removed the temporary file, when any of it
 // fails; the old file is then untouched. closeFile on a replacement commits.
 // With `unchangedFrom`, the file's stamp is looked at last, after the flush
 // and just before the rename: a file that no longer has that stamp was
@@ -139,6 +150,12 @@ void discardReplacement(TextFile& file) noexcept;
 // Whether a host name has the form of a replacement's temporary file:
 // "." + the file's name + ".ordeline".
 bool isReplacementName(std::string_view hostName);
+
+// The owner, group and mode of an open file; nothing in a dry run.
+std::optional<FileOwner> ownerOf(const TextFile& file);
+// Gives them to an open file, as far as the run may: a file written afresh
+// in place of another keeps the other's.
+void keepOwner(TextFile& file, const FileOwner& owner);
 
 // In a dry run, the bytes that the run has written to the file in place of
 // the host's; nullopt otherwise.

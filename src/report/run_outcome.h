@@ -32,4 +32,8 @@ struct RunOutcome {
 // ends with status 1.
 void reportProblem(RunOutcome& outcome, std::string_view dosPath, std::string_view text);
 
+// The same line for what the sysop should know of a list that was
+// maintained all the same: the exit status stays.
+void reportWarning(RunOutcome& outcome, std::string_view dosPath, std::string_view text);
+
 }  // namespace ordeline

@@ -51,9 +51,12 @@ void beginRun(StatusReport& report, const ClockReading& now, std::string_view fo
   // Appending creates a missing report, so the delete that follows always
   // has a file to remove.
   TextFile old = openForAppending(paths, report.fileName);
+  std::optional<FileOwner> owner = ownerOf(old);
   closeFile(old);
   deleteFile(paths, report.fileName);
   TextFile file = openForWriting(paths, report.fileName);
+  // The report written afresh is still the board's, as the old one was.
+  if (owner) keepOwner(file, *owner);
   writeHeader(file, now, forumFileName);
   closeFile(file);
 }

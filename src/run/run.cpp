@@ -6,6 +6,7 @@
 #include "forum/forum_table.h"
 #include "listfile/list_maintainer.h"
 #include "platform/board_lock.h"
+#include "platform/board_root.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/text.h"
@@ -100,6 +101,22 @@ void checkForumFileDrive(const std::string& forumFileName, const Settings& setti
   throw Failure(forumFileName + ": drive " + drive + ": is not mapped (" + where + ")");
 }
 
+// The report files are written in ReportDir: one that a link takes out of
+// the board is a fault of the settings, found before anything is written.
+// A missing one is left to the report's own opening to name.
+void checkReportDir(RunContext& context, const Settings& settings) {
+  const std::string& reportDir = context.site.reportDir;
+  if (reportDir.empty() || !settings.file) return;
+  std::filesystem::path host;
+  try {
+    host = context.paths.findExisting(reportDir);
+  } catch (const Failure&) {
+    return;
+  }
+  if (liesInBoard(context.paths.board(), host.native())) return;
+  throw SettingsError(settings.file->string() + ": ReportDir " + reportDir + " leads outside the board");
+}
+
 // An outage, not a fault: the run goes on with the drive out, and says so
 // once, whatever the console shows.
 void warnOfDrivesOut(const Settings& settings, Host& host) {
@@ -174,6 +191,8 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   if (dryRun) context.paths.writeNothing();
   context.keepDiffs = hostOptions.diff;
   context.paths.setBeforeReplacing(host.beforeReplacing);
+  if (host.walkBoardPaths) context.paths.board().kernelResolves = false;
+  checkReportDir(context, settings);
 
   if (!forumFileOpens(context)) {
     showLine(host.console, context.forumFileName + " does not exist");

@@ -22,6 +22,9 @@ struct Host {
   Console console;
   std::ostream* errors = nullptr;
   BeforeReplacing beforeReplacing{};  // tests only; main() sets none
+  // Tests only: the board's paths are walked name by name, as where the
+  // kernel cannot keep a resolution beneath a directory.
+  bool walkBoardPaths = false;
 };
 
 // One whole run over the arguments after the program name. Returns the exit

@@ -102,18 +102,25 @@ TEST_F(DosPathTest, RootedPathUsesTheDeepestDriveHoldingTheCurrentDirectory) {
   EXPECT_EQ(inC.currentDrive(), 'C');
   EXPECT_EQ(inC.findExisting("\\BBS\\FORUMS.DAT"), temp / "c/BBS/FORUMS.DAT");
 
-  // Outside every drive the current drive is C for naming, but rooted paths
-  // start at the host's root and ".." stops there.
+  // Outside every drive the current drive is C for naming, and the home is
+  // the root of the paths that start at it: rooted paths start there and
+  // ".." stops there, so that no host directory above it is reached.
   DosPaths outside = pathsIn("e");
   EXPECT_EQ(outside.currentDrive(), 'C');
   EXPECT_EQ(outside.findExisting("X.TXT"), temp / "e/X.TXT");
-  std::string rooted;
-  for (const fs::path& part : temp.path().relative_path()) rooted += "\\" + part.string();
-  EXPECT_EQ(outside.findExisting(rooted + "\\E\\X.TXT"), temp / "e/X.TXT");
-  EXPECT_EQ(outside.findExisting("\\..\\..\\.." + rooted + "\\E\\X.TXT"), temp / "e/X.TXT");
   std::string up;
   for (std::size_t i = 0; i < 40; ++i) up += "..\\";
-  EXPECT_EQ(outside.findExisting(up + rooted.substr(1) + "\\E\\X.TXT"), temp / "e/X.TXT");
+  for (std::string path : {"\\X.TXT", "/X.TXT", "\\\\X.TXT", "\\..\\..\\X.TXT", "..\\X.TXT"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(outside.findExisting(path), temp / "e/X.TXT");
+  }
+  EXPECT_EQ(outside.findExisting(up + "X.TXT"), temp / "e/X.TXT");
+  // The host path from the host's root, or climbing to it, finds nothing.
+  std::string rooted;
+  for (const fs::path& part : temp.path().relative_path()) rooted += "\\" + part.string();
+  EXPECT_THROW(outside.findExisting(rooted + "\\E\\X.TXT"), Failure);
+  EXPECT_THROW(outside.findExisting(up + rooted.substr(1) + "\\E\\X.TXT"), Failure);
+  EXPECT_THROW(outside.findExisting("..\\C\\BBS\\FORUMS.DAT"), Failure);
 
   DosPaths noDrives({}, temp / "e");
   EXPECT_EQ(noDrives.currentDrive(), 'C');

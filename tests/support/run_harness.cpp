@@ -172,6 +172,7 @@ RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& argu
   host.console = Console{&out, setup.utf8Console};
   host.errors = &err;
   host.beforeReplacing = setup.beforeReplacing;
+  host.walkBoardPaths = setup.walkBoardPaths;
   RunResult result;
   result.status = run(arguments, host);
   result.out = out.str();

@@ -30,6 +30,8 @@ struct RunSetup {
   // Runs in each list's rewrite after the flush, before the last check and
   // the rename: how a test has the board write the list in that moment.
   BeforeReplacing beforeReplacing{};
+  // Resolves the board's paths by walking them, never with openat2.
+  bool walkBoardPaths = false;
 };
 
 // The whole program, in-process, at a fixed clock.

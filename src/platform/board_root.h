@@ -1,0 +1,95 @@
+#pragma once
+
+// The board: its home (the current directory) and the host directory of
+// each mapped drive, each opened once as the run starts. Every file the run
+// writes, creates, renames or removes is reached beneath one of them, one
+// directory descriptor to the next, never by its path: a link planted in
+// the board, or a directory swapped for one during the run, cannot take a
+// write out of the board. Links between the board's own directories are
+// followed. Reading is not held to the board.
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/failure.h"
+
+namespace ordeline {
+
+// A change refused because the file lies outside the board.
+struct LeadsOutside : Failure {
+  using Failure::Failure;
+};
+
+// A directory of the board, held open (O_PATH) until the object goes.
+class BoardDirectory {
+ public:
+  BoardDirectory() = default;
+  BoardDirectory(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  BoardDirectory(BoardDirectory&& other) noexcept;
+  BoardDirectory& operator=(BoardDirectory&& other) noexcept;
+  BoardDirectory(const BoardDirectory&) = delete;
+  BoardDirectory& operator=(const BoardDirectory&) = delete;
+  ~BoardDirectory();
+
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Its host path: for the program's own bookkeeping and messages only.
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+struct BoardRoot {
+  std::string path;       // as the run was given it, in normal form
+  std::string canonical;  // every link resolved
+  int fd = -1;
+};
+
+// The roots, open for the whole run.
+class BoardRoots {
+ public:
+  // Directories that cannot be opened are no part of the board.
+  explicit BoardRoots(const std::vector<std::filesystem::path>& directories);
+  ~BoardRoots();
+  BoardRoots(const BoardRoots&) = delete;
+  BoardRoots& operator=(const BoardRoots&) = delete;
+
+  const std::vector<BoardRoot>& roots() const { return roots_; }
+
+  // Whether the kernel is asked to keep each resolution beneath its root
+  // (openat2); without it, or where the kernel refuses that, every name is
+  // walked by the program. Tests turn it off to try the walk.
+  bool kernelResolves = true;
+
+ private:
+  std::vector<BoardRoot> roots_;
+};
+
+// Where a host path lies in the board.
+struct BoardPlace {
+  bool outside = false;       // reached only by leaving the board: nothing below is set
+  int error = 0;              // errno of reaching its directory; 0 when reached
+  BoardDirectory directory;   // the directory that holds it, open
+  std::string name;           // its name in that directory
+  bool throughLink = false;   // the path's last name was a link, followed to here
+  int statError = ENOENT;     // of lstat-ing `name` in `directory`: 0 or errno
+  struct stat status {};      // when statError is 0
+};
+
+// The place of a host path (absolute, in normal form). With
+// `followLastLink` a last name that is a link is followed to its target,
+// whether that exists or not; without it the link itself is the place.
+BoardPlace placeInBoard(BoardRoots& roots, std::string_view hostPath, bool followLastLink);
+
+// Whether a host directory lies in the board, every link resolved.
+bool liesInBoard(BoardRoots& roots, std::string_view hostDir);
+
+}  // namespace ordeline
