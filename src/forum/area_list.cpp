@@ -7,7 +7,7 @@
 
 #include "listfile/list_maintainer.h"
 #include "listfile/new_files.h"
-#include "platform/board_root.h"
+#include "host/board_root.h"
 #include "platform/failure.h"
 #include "platform/host_user.h"
 #include "platform/text.h"

@@ -15,7 +15,7 @@
 #include "listfile/entry_verifier.h"
 #include "listfile/list_writer.h"
 #include "listfile/new_files.h"
-#include "platform/board_root.h"
+#include "host/board_root.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/host_user.h"

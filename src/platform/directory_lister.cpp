@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/board_root.h"
+#include "host/board_root.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 
@@ -274,12 +274,12 @@ void removeStaleListing(DosPaths& paths) {
   if (!host || kind == DosPaths::EntryKind::directory) return;
   if (kind == DosPaths::EntryKind::unknown) {
     // A link, or a file system that did not say: the entry itself decides.
-    struct stat itself;
-    if (::lstat(host->c_str(), &itself) != 0) {
-      if (errno == ENOENT) paths.noteRemoved(*host);
+    StatusAnswer itself = paths.disk().linkStatus(*host);
+    if (itself.error) {
+      if (itself.error.is(HostErrorKind::missing)) paths.noteRemoved(*host);
       return;
     }
-    if (S_ISDIR(itself.st_mode)) return;
+    if (itself.status.type == EntryType::directory) return;
   }
   // A dry run leaves it: nothing reads it any more.
   if (paths.writesNothing()) return;
@@ -287,10 +287,10 @@ void removeStaleListing(DosPaths& paths) {
   // itself and ignores the write bits of a file.
   BoardPlace place = placeInBoard(paths.board(), *host, false);
   if (place.outside) throw LeadsOutside("cannot delete " + std::string(listingName) + ": leads outside the board");
-  int error = place.error;
-  if (error == 0 && ::unlinkat(place.directory.fd(), place.name.c_str(), 0) != 0) error = errno;
-  if (error != 0 && error != ENOENT) {
-    throw Failure("cannot delete " + std::string(listingName) + ": " + ::strerror(error));
+  HostError error = place.error;
+  if (!error) error = paths.disk().removeIn(place.directory.file(), place.name);
+  if (error && !error.is(HostErrorKind::missing)) {
+    throw Failure("cannot delete " + std::string(listingName) + ": " + hostMessage(error));
   }
   paths.noteRemoved(*host);
 }

@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/board_root.h"
+#include "host/board_root.h"
+#include "host/disk.h"
 #include "platform/replacement_hook.h"
 #include "platform/shadow_files.h"
 
@@ -141,6 +142,8 @@ class DosPaths {
   // The board's directories, opened as the paths were made: every change
   // to a file is made beneath them. Copies share them.
   BoardRoots& board() { return *board_; }
+  // The host's files, as the file layer reaches them.
+  Disk& disk() { return disk_; }
 
   // A dry run: from here on the file layer changes nothing on the host. It
   // checks what each change would meet, as a real one would, and keeps the
@@ -232,6 +235,7 @@ class DosPaths {
   std::map<std::string, std::uint64_t> freeBytes_;                // freeBytesOf, by normal form
   bool readsEveryFile_ = false;
   std::shared_ptr<BoardRoots> board_;
+  Disk disk_ = posixDisk();
   std::shared_ptr<ShadowFiles> shadow_;
   std::multiset<std::filesystem::path> open_;
   BeforeReplacing beforeReplacing_;

@@ -1,33 +1,28 @@
 #include "platform/file_owner.h"
 
-#include <errno.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace ordeline {
 
-std::optional<FileOwner> ownerOf(int fd) {
-  struct stat status;
-  if (fd < 0 || ::fstat(fd, &status) != 0) return std::nullopt;
-  return FileOwner{status.st_uid, status.st_gid, static_cast<mode_t>(status.st_mode & 07777)};
+std::optional<FileOwner> ownerOf(Disk& disk, File file) {
+  if (!file.isOpen()) return std::nullopt;
+  StatusAnswer answer = disk.statusOfOpen(file);
+  if (answer.error) return std::nullopt;
+  return FileOwner{answer.status.user, answer.status.group, answer.status.permissions};
 }
 
-void giveOwner(int fd, uid_t user, gid_t group) {
-  if (::fchown(fd, user, group) != 0) {
-    [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), group);
-  }
+void giveOwner(Disk& disk, File file, std::uint32_t user, std::uint32_t group) {
+  if (disk.setOwner(file, user, group)) disk.setOwner(file, std::nullopt, group);
 }
 
-int keepOwner(int fd, const FileOwner& owner) {
-  giveOwner(fd, owner.user, owner.group);
-  return ::fchmod(fd, owner.mode) == 0 ? 0 : errno;
+HostError keepOwner(Disk& disk, File file, const FileOwner& owner) {
+  giveOwner(disk, file, owner.user, owner.group);
+  return disk.setPermissions(file, owner.mode);
 }
 
-void giveDirectoryOwner(int fd, int directoryFd) {
-  if (::geteuid() != 0) return;
-  struct stat directory;
-  if (::fstat(directoryFd, &directory) != 0) return;
-  [[maybe_unused]] int ignored = ::fchown(fd, directory.st_uid, directory.st_gid);
+void giveDirectoryOwner(Disk& disk, File file, File directory) {
+  if (!disk.privileged()) return;
+  StatusAnswer answer = disk.statusOfOpen(directory);
+  if (answer.error) return;
+  disk.setOwner(file, answer.status.user, answer.status.group);
 }
 
 }  // namespace ordeline

@@ -1,11 +1,5 @@
 #include "platform/text_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -18,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "host/disk.h"
+#include "host/host_error.h"
 #include "platform/failure.h"
 
 namespace ordeline {
@@ -35,43 +31,10 @@ constexpr char ctrlZ = 0x1A;
 constexpr std::string_view replacementLead = ".";
 constexpr std::string_view replacementTail = ".ordeline";
 // Where an appended file's end-of-file mark is looked for.
-constexpr off_t markWindow = 128;
+constexpr std::int64_t markWindow = 128;
 
-std::string reasonFor(int error) {
-  switch (error) {
-    case ENOENT: return "no such file";
-    case EACCES: case EPERM: return "access denied";
-    case EISDIR: return "is a directory";
-    case ENOTDIR: return "a part of the path is not a directory";
-    case ENOSPC: return "disk full";
-    case EDQUOT: return "disk quota exceeded";
-    case EROFS: return "read-only file system";
-    case EFBIG: return "file too large";
-    case EMFILE: case ENFILE: return "too many open files";
-    case ELOOP: return "too many symbolic links";
-    case ENAMETOOLONG: return "name too long";
-    case EIO: return "input/output error";
-    default: return ::strerror(error);
-  }
-}
-
-Failure::Kind kindOf(int error) {
-  switch (error) {
-    case ENOENT: case ENOTDIR: return Failure::Kind::notFound;
-    case EACCES: case EPERM: return Failure::Kind::denied;
-    case EISDIR: return Failure::Kind::notAFile;
-    default: return Failure::Kind::other;
-  }
-}
-
-// What the host said, after `what` (the verb and the file's name).
-Failure hostFailure(const std::string& what, int error) {
-  std::string reason = reasonFor(error);
-  return Failure(what + reason, kindOf(error), reason);
-}
-
-Failure notAFile(const std::string& what, mode_t mode) {
-  std::string reason = S_ISDIR(mode) ? "is a directory" : "is not a regular file";
+Failure notAFile(const std::string& what, const FileStatus& status) {
+  std::string reason = status.type == EntryType::directory ? "is a directory" : "is not a regular file";
   return Failure(what + reason, Failure::Kind::notAFile, reason);
 }
 
@@ -88,8 +51,8 @@ constexpr std::string_view danglingLink = "it is a link to a file that is not th
 BoardPlace placeForChange(DosPaths& paths, const fs::path& host, bool followLastLink, const std::string& what) {
   BoardPlace place = placeInBoard(paths.board(), host.native(), followLastLink);
   if (place.outside) throw LeadsOutside(what + "leads outside the board");
-  if (place.error != 0) throw hostFailure(what, place.error);
-  if (followLastLink && place.throughLink && place.statError == ENOENT) {
+  if (place.error) throw hostFailure(what, place.error);
+  if (followLastLink && place.throughLink && place.statError.is(HostErrorKind::missing)) {
     throw Failure(what + std::string(danglingLink), Failure::Kind::notFound, std::string(danglingLink));
   }
   return place;
@@ -97,12 +60,12 @@ BoardPlace placeForChange(DosPaths& paths, const fs::path& host, bool followLast
 
 // A file whose write bits are all clear is read-only, as with the DOS
 // attribute; root must be stopped explicitly.
-bool isReadOnly(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool isReadOnly(const FileStatus& status) { return (status.permissions & 0222) == 0; }
 
 struct HostFile {
-  int fd = -1;
+  File file;
   fs::path hostPath;
-  off_t size = 0;
+  std::int64_t size = 0;
   bool readable = true;
   // A dry run's file (see openInShadow): no descriptor.
   bool shadowed = false;
@@ -111,29 +74,36 @@ struct HostFile {
   std::int64_t shadowBase = -1;   // appending to the host's file: its bytes kept
 };
 
-void closeQuietly(int fd) { if (fd >= 0) ::close(fd); }
+void closeQuietly(Disk& disk, File file) {
+  if (file.isOpen()) disk.close(file);
+}
 
 // What a path holds as the run left it: in a dry run a file that the run
 // removed is missing and one that it wrote is a regular file, whatever the
-// host says. 0, or the errno of stat.
-int statAsRun(DosPaths& paths, const fs::path& host, struct stat& status) {
+// host says.
+HostError statAsRun(DosPaths& paths, const fs::path& host, FileStatus& status) {
   if (paths.writesNothing()) {
     if (const ShadowFile* written = paths.shadow().find(host)) {
-      if (written->removed) return ENOENT;
-      if (::stat(host.c_str(), &status) != 0) {
+      if (written->removed) return HostError{HostErrorKind::missing};
+      StatusAnswer answer = paths.disk().status(host.native());
+      status = answer.status;
+      if (answer.error) {
         status = {};
-        status.st_mode = S_IFREG | 0644;
+        status.type = EntryType::regular;
+        status.permissions = 0644;
       }
-      return 0;
+      return {};
     }
   }
-  return ::stat(host.c_str(), &status) == 0 ? 0 : errno;
+  StatusAnswer answer = paths.disk().status(host.native());
+  status = answer.status;
+  return answer.error;
 }
 
 // The permission that a change would need on the host: to write a file, or
 // to add to or remove from a directory. A dry run asks it instead.
-void requireAccess(const fs::path& path, int mode, const std::string& what) {
-  if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0) throw hostFailure(what, errno);
+void requireAccess(Disk& disk, const fs::path& path, unsigned access, const std::string& what) {
+  if (HostError error = disk.mayAccess(path.native(), access)) throw hostFailure(what, error);
 }
 
 // Where appending starts in bytes of the file: at the first Ctrl-Z among
@@ -145,35 +115,30 @@ std::int64_t appendStart(std::string_view bytes, std::int64_t window) {
 }
 
 // The first `count` bytes of a host file, or as many as can be read.
-std::string hostBytes(const fs::path& host, std::int64_t count) {
+std::string hostBytes(Disk& disk, const fs::path& host, std::int64_t count) {
   std::string bytes;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return bytes;
+  Opened opened = disk.openForReading(host.native());
+  if (opened.error) return bytes;
   bytes.resize(static_cast<std::size_t>(count));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
+  ReadAnswer got = readFullyAt(disk, opened.file, 0, bytes.data(), bytes.size());
+  disk.close(opened.file);
+  bytes.resize(got.size);
   return bytes;
 }
 
-off_t appendOffset(const HostFile& file, const std::string& what);
+std::int64_t appendOffset(Disk& disk, const HostFile& file, const std::string& what);
 
 // A dry run's open for writing or appending, once the DOS rules have let it
 // through: refused as the host would refuse it, and otherwise only noted in
 // the shadow (an open that creates or empties a file does that there).
 HostFile openInShadow(DosPaths& paths, HostFile file, int way, bool exists, const std::string& what) {
   ShadowFiles& shadow = paths.shadow();
+  Disk& disk = paths.disk();
   const ShadowFile* written = shadow.present(file.hostPath);
   if (!exists) {
-    requireAccess(file.hostPath.parent_path(), W_OK | X_OK, what);
+    requireAccess(disk, file.hostPath.parent_path(), writeAccess | searchAccess, what);
   } else if (written == nullptr) {
-    requireAccess(file.hostPath, W_OK, what);
+    requireAccess(disk, file.hostPath, writeAccess, what);
   }
   file.shadowed = true;
   if (way == forWriting || !exists) {
@@ -185,17 +150,18 @@ HostFile openInShadow(DosPaths& paths, HostFile file, int way, bool exists, cons
     // The host's bytes up to where appending starts are copied only when
     // something is written: most files opened for appending are not.
     HostFile reading;
-    reading.fd = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat status;
-    if (reading.fd >= 0 && ::fstat(reading.fd, &status) == 0) {
-      reading.size = status.st_size;
-      try {
-        file.shadowBase = appendOffset(reading, what);
-      } catch (const Failure&) {
-        file.shadowBase = reading.size;
+    reading.file = disk.openForReading(file.hostPath.native()).file;
+    if (reading.file.isOpen()) {
+      if (StatusAnswer status = disk.statusOfOpen(reading.file); !status.error) {
+        reading.size = status.status.size;
+        try {
+          file.shadowBase = appendOffset(disk, reading, what);
+        } catch (const Failure&) {
+          file.shadowBase = reading.size;
+        }
       }
     }
-    closeQuietly(reading.fd);
+    closeQuietly(disk, reading.file);
   }
   return file;
 }
@@ -210,12 +176,12 @@ std::optional<HostFile> shadowReading(DosPaths& paths, std::string_view dosPath,
   }
   const ShadowFile* written = paths.shadow().find(host);
   if (written == nullptr) return std::nullopt;
-  if (written->removed) throw hostFailure(what, ENOENT);
+  if (written->removed) throw hostFailure(what, HostError{HostErrorKind::missing});
   HostFile file;
   file.hostPath = host;
   file.shadowed = true;
   file.bytes = written->bytes;
-  file.size = static_cast<off_t>(file.bytes.size());
+  file.size = static_cast<std::int64_t>(file.bytes.size());
   return file;
 }
 
@@ -230,90 +196,83 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
     throw Failure(std::string(verb) + " " + failure.what(), failure.kind, failure.reason);
   }
 
+  Disk& disk = paths.disk();
   bool created = false;
   if (way == forReading) {
-    // O_NONBLOCK keeps opening a FIFO from hanging the run; it is refused below.
-    file.fd = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (file.fd < 0) {
-      int error = errno;
+    // A pipe never holds the opening up; it is refused below.
+    Opened opened = disk.openForReading(file.hostPath.native());
+    file.file = opened.file;
+    if (opened.error) {
       // A socket, say, fails to open at all: named for what it is.
-      struct stat status;
-      if (::stat(file.hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
-      throw hostFailure(what, error);
+      StatusAnswer status = disk.status(file.hostPath.native());
+      if (!status.error && status.status.type != EntryType::regular) throw notAFile(what, status.status);
+      throw hostFailure(what, opened.error);
     }
   } else {
     // Checked before opening, which would truncate a read-only file or
     // create through a name that is not a regular file.
     BoardPlace place = placeForChange(paths, file.hostPath, true, what);
-    struct stat status = place.status;
-    int error = paths.writesNothing() ? statAsRun(paths, file.hostPath, status) : place.statError;
-    if (error == 0) {
-      if (!S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
-      if (isReadOnly(status.st_mode)) throw readOnlyFile(what);
-    } else if (error != ENOENT) {
+    FileStatus status = place.status;
+    HostError error = paths.writesNothing() ? statAsRun(paths, file.hostPath, status) : place.statError;
+    if (!error) {
+      if (status.type != EntryType::regular) throw notAFile(what, status);
+      if (isReadOnly(status)) throw readOnlyFile(what);
+    } else if (!error.is(HostErrorKind::missing)) {
       throw hostFailure(what, error);
     }
-    if (paths.writesNothing()) return openInShadow(paths, std::move(file), way, error == 0, what);
+    if (paths.writesNothing()) return openInShadow(paths, std::move(file), way, !error, what);
 
     // Opened in the directory found, never through a link: the place is
     // where links led already.
-    bool creating = place.statError == ENOENT;
-    int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-    auto openPlace = [&](int access) {
-      int fd = ::openat(place.directory.fd(), place.name.c_str(), access | common | (creating ? O_CREAT | O_EXCL : 0),
-                        0666);
-      if (fd < 0 && creating && errno == EEXIST) {
+    bool creating = place.statError.is(HostErrorKind::missing);
+    auto openPlace = [&](WriteOpening::Way openWay) {
+      Opened opened = disk.openIn(place.directory.file(), place.name, WriteOpening{openWay, creating});
+      if (opened.error.is(HostErrorKind::exists) && creating) {
         // Made by someone else since the look: opened as it now is.
         creating = false;
-        fd = ::openat(place.directory.fd(), place.name.c_str(), access | common);
+        opened = disk.openIn(place.directory.file(), place.name, WriteOpening{openWay, false});
       }
-      return fd;
+      return opened;
     };
-    file.fd = openPlace(way == forWriting ? O_WRONLY | O_TRUNC : O_RDWR);
+    Opened opened = openPlace(way == forWriting ? WriteOpening::Way::emptying : WriteOpening::Way::keeping);
     file.readable = way != forWriting;
-    if (file.fd < 0 && way == forAppending && errno == EACCES) {
+    if (opened.error && way == forAppending && opened.error.is(HostErrorKind::denied)) {
       // Write permission without read permission: append at the end.
-      file.fd = openPlace(O_WRONLY);
+      opened = openPlace(WriteOpening::Way::writeOnly);
       file.readable = false;
     }
-    if (file.fd < 0) throw hostFailure(what, errno);
+    if (opened.error) throw hostFailure(what, opened.error);
+    file.file = opened.file;
     created = creating;
-    if (created) giveDirectoryOwner(file.fd, place.directory.fd());
+    if (created) giveDirectoryOwner(disk, file.file, place.directory.file());
   }
 
-  struct stat opened;
-  if (::fstat(file.fd, &opened) != 0) {
-    int error = errno;
-    closeQuietly(file.fd);
-    throw hostFailure(what, error);
+  StatusAnswer opened = disk.statusOfOpen(file.file);
+  if (opened.error) {
+    closeQuietly(disk, file.file);
+    throw hostFailure(what, opened.error);
   }
-  if (!S_ISREG(opened.st_mode)) {
-    closeQuietly(file.fd);
-    throw notAFile(what, opened.st_mode);
+  if (opened.status.type != EntryType::regular) {
+    closeQuietly(disk, file.file);
+    throw notAFile(what, opened.status);
   }
-  if (way != forReading && !created && isReadOnly(opened.st_mode)) {
-    closeQuietly(file.fd);
+  if (way != forReading && !created && isReadOnly(opened.status)) {
+    closeQuietly(disk, file.file);
     throw readOnlyFile(what);
   }
-  // O_NONBLOCK stays: on a regular file it changes nothing.
-  file.size = opened.st_size;
+  file.size = opened.status.size;
   return file;
 }
 
 // The offset of the first Ctrl-Z among the last bytes of the file, or its size.
-off_t appendOffset(const HostFile& file, const std::string& what) {
+std::int64_t appendOffset(Disk& disk, const HostFile& file, const std::string& what) {
   if (!file.readable || file.size == 0) return file.size;
-  off_t count = std::min(markWindow, file.size);
-  off_t start = file.size - count;
+  std::int64_t count = std::min(markWindow, file.size);
+  std::int64_t start = file.size - count;
   char tail[markWindow];
-  off_t got = 0;
-  while (got < count) {
-    ssize_t n = ::pread(file.fd, tail + got, static_cast<std::size_t>(count - got), start + got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw hostFailure(what, errno);
-    if (n == 0) break;
-    got += n;
-  }
+  ReadAnswer read = readFullyAt(disk, file.file, start, tail, static_cast<std::size_t>(count));
+  if (read.error) throw hostFailure(what, read.error);
+  auto got = static_cast<std::int64_t>(read.size);
   const char* mark = std::find(tail, tail + got, ctrlZ);
   return mark == tail + got ? file.size : start + (mark - tail);
 }
@@ -370,7 +329,7 @@ TextFile openTextFile(DosPaths& paths, std::string_view dosPath, int way) {
   HostFile host = shadowed ? std::move(*shadowed) : openHost(paths, dosPath, way, "cannot open");
   if (way != forReading && !host.shadowed) paths.noteCreated(host.hostPath);
   TextFile file;
-  file.fd_ = host.fd;
+  file.file_ = host.file;
   file.writing_ = way != forReading;
   file.paths_ = &paths;
   file.hostPath_ = host.hostPath;
@@ -408,7 +367,7 @@ TextFile openForAppending(DosPaths& paths, std::string_view dosPath) {
 }
 
 TextFile::TextFile(TextFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : file_(std::exchange(other.file_, File{})),
       shadow_(std::exchange(other.shadow_, false)),
       shadowBase_(std::exchange(other.shadowBase_, -1)),
       writing_(other.writing_),
@@ -434,7 +393,7 @@ TextFile::TextFile(TextFile&& other) noexcept
 TextFile& TextFile::operator=(TextFile&& other) noexcept {
   if (this != &other) {
     release();
-    fd_ = std::exchange(other.fd_, -1);
+    file_ = std::exchange(other.file_, File{});
     shadow_ = std::exchange(other.shadow_, false);
     shadowBase_ = std::exchange(other.shadowBase_, -1);
     writing_ = other.writing_;
@@ -467,7 +426,7 @@ void TextFile::release() noexcept {
     discardReplacement(*this);
     return;
   }
-  if (fd_ < 0 && !shadow_) return;
+  if (!file_.isOpen() && !shadow_) return;
   if (writing_) {
     try {
       flushFile(*this);
@@ -475,8 +434,8 @@ void TextFile::release() noexcept {
       // Nobody is left to tell; closeFile is the reporting way.
     }
   }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (file_.isOpen()) paths_->disk().close(file_);
+  file_ = File{};
   shadow_ = false;
   if (paths_ != nullptr) paths_->noteClosed(hostPath_);
   paths_ = nullptr;
@@ -498,16 +457,10 @@ bool TextFile::fill() {
   bufferOffset_ += static_cast<std::int64_t>(filled_);
   position_ = 0;
   filled_ = 0;
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer_.data(), buffer_.size());
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    int error = errno;
-    throw hostFailure("cannot read " + dosPath_ + ": ", error);
-  }
-  filled_ = static_cast<std::size_t>(got);
-  return got > 0;
+  ReadAnswer got = paths_->disk().read(file_, buffer_.data(), buffer_.size());
+  if (got.error) throw hostFailure("cannot read " + dosPath_ + ": ", got.error);
+  filled_ = got.size;
+  return got.size > 0;
 }
 
 namespace {
@@ -527,20 +480,18 @@ bool TextFile::endsFile(std::size_t at) {
     if (shadow_) {
       lastText_ = lastTextIn(buffer_.data(), filled_);
     } else {
-      struct stat status;
-      if (::fstat(fd_, &status) != 0) throw hostFailure("cannot read " + dosPath_ + ": ", errno);
+      Disk& disk = paths_->disk();
+      StatusAnswer status = disk.statusOfOpen(file_);
+      if (status.error) throw hostFailure("cannot read " + dosPath_ + ": ", status.error);
       char tail[firstChunkSize];
-      off_t end = status.st_size;
+      std::int64_t end = status.status.size;
       lastText_ = -1;
       while (end > 0 && lastText_ < 0) {
-        off_t start = end - std::min<off_t>(end, sizeof tail);
-        ssize_t got;
-        do {
-          got = ::pread(fd_, tail, static_cast<std::size_t>(end - start), start);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) throw hostFailure("cannot read " + dosPath_ + ": ", errno);
+        std::int64_t start = end - std::min<std::int64_t>(end, sizeof tail);
+        ReadAnswer got = disk.readAt(file_, start, tail, static_cast<std::size_t>(end - start));
+        if (got.error) throw hostFailure("cannot read " + dosPath_ + ": ", got.error);
         // Short only where the file was cut meanwhile: what is left counts.
-        std::int64_t last = lastTextIn(tail, static_cast<std::size_t>(got));
+        std::int64_t last = lastTextIn(tail, got.size);
         if (last >= 0) lastText_ = start + last;
         end = start;
       }
@@ -613,7 +564,7 @@ void flushFile(TextFile& file) {
     ShadowFile* written = shadow.present(file.hostPath_);
     if (written == nullptr) {
       written = &shadow.create(file.hostPath_);
-      if (file.shadowBase_ > 0) written->bytes = hostBytes(file.hostPath_, file.shadowBase_);
+      if (file.shadowBase_ > 0) written->bytes = hostBytes(file.paths_->disk(), file.hostPath_, file.shadowBase_);
     } else if (file.truncateAt_ >= 0) {
       written->bytes.resize(static_cast<std::size_t>(file.truncateAt_));
     }
@@ -624,37 +575,30 @@ void flushFile(TextFile& file) {
     return;
   }
   std::string what = "cannot write " + file.dosPath_ + ": ";
+  Disk& disk = file.paths_->disk();
   if (file.appendSize_ >= 0) {
     HostFile appended;
-    appended.fd = file.fd_;
-    appended.size = static_cast<off_t>(file.appendSize_);
+    appended.file = file.file_;
+    appended.size = file.appendSize_;
     appended.readable = file.appendReadable_;
-    off_t start = appendOffset(appended, what);
-    if (::lseek(file.fd_, start, SEEK_SET) < 0) throw hostFailure(what, errno);
+    std::int64_t start = appendOffset(disk, appended, what);
+    if (HostError error = disk.seek(file.file_, start)) throw hostFailure(what, error);
     if (start < appended.size) file.truncateAt_ = start;
     file.appendSize_ = -1;
   }
   // Even a write that fails part-way may have changed the file.
-  if (file.paths_ != nullptr) file.paths_->noteWritten(file.hostPath_);
+  file.paths_->noteWritten(file.hostPath_);
   if (file.truncateAt_ >= 0) {
-    if (::ftruncate(file.fd_, static_cast<off_t>(file.truncateAt_)) != 0) {
-      int error = errno;
+    if (HostError error = disk.truncate(file.file_, file.truncateAt_)) {
       file.buffer_.clear();
       throw hostFailure(what, error);
     }
     file.truncateAt_ = -1;
   }
-  std::size_t done = 0;
-  while (done < file.buffer_.size()) {
-    ssize_t written = ::write(file.fd_, file.buffer_.data() + done, file.buffer_.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      int error = written < 0 ? errno : ENOSPC;
-      // What did not go out is lost; keeping it would only fail again.
-      file.buffer_.clear();
-      throw hostFailure(what, error);
-    }
-    done += static_cast<std::size_t>(written);
+  if (HostError error = disk.write(file.file_, file.buffer_.data(), file.buffer_.size())) {
+    // What did not go out is lost; keeping it would only fail again.
+    file.buffer_.clear();
+    throw hostFailure(what, error);
   }
   file.buffer_.clear();
 }
@@ -671,9 +615,8 @@ void closeFile(TextFile& file) {
   } catch (const Failure&) {
     failure = std::current_exception();
   }
-  int result = file.fd_ >= 0 ? ::close(file.fd_) : 0;
-  int error = errno;
-  file.fd_ = -1;
+  HostError error = file.file_.isOpen() ? file.paths_->disk().close(file.file_) : HostError{};
+  file.file_ = File{};
   file.shadow_ = false;
   if (file.paths_ != nullptr) file.paths_->noteClosed(file.hostPath_);
   file.paths_ = nullptr;
@@ -681,8 +624,7 @@ void closeFile(TextFile& file) {
   file.position_ = 0;
   file.filled_ = 0;
   if (failure) std::rethrow_exception(failure);
-  // After EINTR the descriptor is gone on Linux and the data was handed over.
-  if (result != 0 && error != EINTR) throw hostFailure("cannot close " + file.dosPath_ + ": ", error);
+  if (error) throw hostFailure("cannot close " + file.dosPath_ + ": ", error);
 }
 
 namespace {
@@ -691,13 +633,13 @@ namespace {
 bool wouldOpen(DosPaths& paths, const std::optional<std::string>& host, DosPaths::EntryKind kind) {
   if (!host) return false;
   if (kind == DosPaths::EntryKind::unknown) {
-    struct stat status;
-    if (::stat(host->c_str(), &status) != 0) return false;
-    kind = S_ISREG(status.st_mode) ? DosPaths::EntryKind::file : DosPaths::EntryKind::other;
+    StatusAnswer status = paths.disk().status(*host);
+    if (status.error) return false;
+    kind = status.status.type == EntryType::regular ? DosPaths::EntryKind::file : DosPaths::EntryKind::other;
   }
   if (kind != DosPaths::EntryKind::file) return false;
   // Root reads any file; anyone else as the permission bits allow.
-  return paths.readsEveryFile() || ::faccessat(AT_FDCWD, host->c_str(), R_OK, AT_EACCESS) == 0;
+  return paths.readsEveryFile() || !paths.disk().mayAccess(*host, readAccess);
 }
 
 }  // namespace
@@ -722,11 +664,7 @@ bool opensAsDirectory(DosPaths& paths, std::string_view dosPath) {
   } catch (const Failure&) {
     return false;
   }
-  int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool searchable = ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
-  ::close(fd);
-  return searchable;
+  return paths.disk().opensAsDirectory(host.native());
 }
 
 void deleteFile(DosPaths& paths, std::string_view dosPath) {
@@ -739,21 +677,21 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
   } catch (const Failure& failure) {
     throw Failure(std::string("cannot delete ") + failure.what(), failure.kind, failure.reason);
   }
-  struct stat status;
-  if (int error = statAsRun(paths, host, status); error != 0) throw hostFailure(what, error);
-  if (!S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
+  FileStatus status;
+  if (HostError error = statAsRun(paths, host, status)) throw hostFailure(what, error);
+  if (status.type != EntryType::regular) throw notAFile(what, status);
   if (paths.isOpen(host)) throw Failure(what + "the file is open");
-  if (isReadOnly(status.st_mode)) throw readOnlyFile(what);
+  if (isReadOnly(status)) throw readOnlyFile(what);
   // The name itself goes, a link as a link; but a link that leads out of
   // the board is someone's arrangement with a file that is not the board's.
   BoardPlace place = placeForChange(paths, host, false, what);
-  if (place.statError == 0 && S_ISLNK(place.status.st_mode)) placeForChange(paths, host, true, what);
+  if (!place.statError && place.status.type == EntryType::link) placeForChange(paths, host, true, what);
   if (paths.writesNothing()) {
-    requireAccess(host.parent_path(), W_OK | X_OK, what);
+    requireAccess(paths.disk(), host.parent_path(), writeAccess | searchAccess, what);
     paths.shadow().remove(host);
     return;
   }
-  if (::unlinkat(place.directory.fd(), place.name.c_str(), 0) != 0) throw hostFailure(what, errno);
+  if (HostError error = paths.disk().removeIn(place.directory.file(), place.name)) throw hostFailure(what, error);
   paths.noteRemoved(host);
 }
 
@@ -768,12 +706,12 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   // A link stays a link: its target, as found in the board, is the file
   // that gets replaced.
   BoardPlace place = placeForChange(paths, host, true, what);
-  struct stat status = place.status;
-  int error = paths.writesNothing() ? statAsRun(paths, host, status) : place.statError;
-  if (error == 0) {
-    if (!S_ISREG(status.st_mode)) throw notAFile(what, status.st_mode);
-    if (isReadOnly(status.st_mode)) throw readOnlyFile(what);
-  } else if (error != ENOENT) {
+  FileStatus status = place.status;
+  HostError error = paths.writesNothing() ? statAsRun(paths, host, status) : place.statError;
+  if (!error) {
+    if (status.type != EntryType::regular) throw notAFile(what, status);
+    if (isReadOnly(status)) throw readOnlyFile(what);
+  } else if (!error.is(HostErrorKind::missing)) {
     throw hostFailure(what, error);
   }
   fs::path target = fs::path(place.directory.path()) / place.name;
@@ -783,31 +721,32 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   // the next rewrite of the list does not clear away.
   std::string temporaryName = std::string(replacementLead) + place.name + std::string(replacementTail);
   fs::path temporary = target.parent_path() / temporaryName;
-  int fd = -1;
+  Opened opened;
   if (paths.writesNothing()) {
     // The temporary file and the rename need the directory; the lines wait
     // in the buffer for the commit, which puts them in the shadow.
-    requireAccess(target.parent_path(), W_OK | X_OK, what);
+    requireAccess(paths.disk(), target.parent_path(), writeAccess | searchAccess, what);
   } else {
-    int directory = place.directory.fd();
+    Disk& disk = paths.disk();
+    File directory = place.directory.file();
     // One left by a killed rewrite is in the directory cache, which the
     // lookup of the list has just read: only then is there one to clear.
-    if (!paths.isKnownMissing(temporary) && ::unlinkat(directory, temporaryName.c_str(), 0) != 0 &&
-        errno != ENOENT) {
-      throw hostFailure(what, errno);
+    if (!paths.isKnownMissing(temporary)) {
+      HostError removed = disk.removeIn(directory, temporaryName);
+      if (removed && !removed.is(HostErrorKind::missing)) throw hostFailure(what, removed);
     }
-    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    fd = ::openat(directory, temporaryName.c_str(), flags, 0600);
-    if (fd < 0 && errno == EEXIST && ::unlinkat(directory, temporaryName.c_str(), 0) == 0) {
+    const WriteOpening fresh{WriteOpening::Way::writeOnly, true, 0600};
+    opened = disk.openIn(directory, temporaryName, fresh);
+    if (opened.error.is(HostErrorKind::exists) && !disk.removeIn(directory, temporaryName)) {
       // Made behind the program's back since the directory was read.
-      fd = ::openat(directory, temporaryName.c_str(), flags, 0600);
+      opened = disk.openIn(directory, temporaryName, fresh);
     }
-    if (fd < 0) throw hostFailure(what, errno);
+    if (opened.error) throw hostFailure(what, opened.error);
   }
 
   TextFile file;
-  file.fd_ = fd;
-  file.shadow_ = fd < 0;
+  file.file_ = opened.file;
+  file.shadow_ = !opened.file.isOpen();
   file.writing_ = true;
   file.paths_ = &paths;
   file.hostPath_ = host;
@@ -851,27 +790,26 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
     return Replacement::made;
   }
   std::string what = "cannot write " + file.dosPath_ + ": ";
+  Disk& disk = file.paths_->disk();
   try {
     flushFile(file);
-    int directory = file.directory_.fd();
+    File directory = file.directory_.file();
     std::string targetName = file.target_.filename().native();
-    mode_t mode;
-    struct stat old;
-    if (::fstatat(directory, targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(old.st_mode)) {
+    std::uint32_t mode;
+    StatusAnswer old = disk.linkStatusIn(directory, targetName);
+    if (!old.error && old.status.type != EntryType::link) {
       // The board's own programs must still be able to write the file after
       // a run as root. Without root only the group may be kept, if at all.
-      giveOwner(file.fd_, old.st_uid, old.st_gid);
-      mode = old.st_mode & 07777;
+      giveOwner(disk, file.file_, old.status.user, old.status.group);
+      mode = old.status.permissions;
     } else {
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-      giveDirectoryOwner(file.fd_, directory);
+      mode = disk.newFilePermissions();
+      giveDirectoryOwner(disk, file.file_, directory);
     }
-    if (::fchmod(file.fd_, mode) != 0) throw hostFailure(what, errno);
-    if (::fsync(file.fd_) != 0) throw hostFailure(what, errno);
-    int fd = std::exchange(file.fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) throw hostFailure(what, errno);
+    if (HostError error = disk.setPermissions(file.file_, mode)) throw hostFailure(what, error);
+    if (HostError error = disk.sync(file.file_)) throw hostFailure(what, error);
+    File written = std::exchange(file.file_, File{});
+    if (HostError error = disk.close(written)) throw hostFailure(what, error);
     // A moment stays between this look and the rename: it is as short as
     // the program can make it.
     if (changedSince(file, *file.paths_, unchangedFrom)) {
@@ -879,19 +817,15 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
       return Replacement::fileChanged;
     }
     // Within the directory found: a link swapped in for it since leads nowhere.
-    if (::renameat(directory, file.temporary_.filename().c_str(), directory, targetName.c_str()) != 0) {
-      throw hostFailure(what, errno);
+    if (HostError error = disk.renameIn(directory, file.temporary_.filename().native(), targetName)) {
+      throw hostFailure(what, error);
     }
   } catch (...) {
     discardReplacement(file);
     throw;
   }
   // Make the rename itself last; the data is already safe either way.
-  int directory = ::openat(file.directory_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
+  disk.syncDirectory(file.directory_.file());
   file.directory_ = BoardDirectory();
   DosPaths* paths = std::exchange(file.paths_, nullptr);
   paths->noteClosed(file.hostPath_);
@@ -908,11 +842,11 @@ bool isReplacementName(std::string_view hostName) {
 }
 
 void discardReplacement(TextFile& file) noexcept {
-  if (file.fd_ >= 0) ::close(std::exchange(file.fd_, -1));
+  if (file.file_.isOpen()) file.paths_->disk().close(std::exchange(file.file_, File{}));
   try {
     // A dry run made no temporary file; one of that name is a killed run's.
-    if (!file.temporary_.empty() && !file.shadow_ && file.directory_.isOpen()) {
-      ::unlinkat(file.directory_.fd(), file.temporary_.filename().c_str(), 0);
+    if (!file.temporary_.empty() && !file.shadow_ && file.directory_.isOpen() && file.paths_ != nullptr) {
+      file.paths_->disk().removeIn(file.directory_.file(), file.temporary_.filename().native());
       if (file.paths_ != nullptr) file.paths_->noteRemoved(file.temporary_);
     }
     if (file.paths_ != nullptr) file.paths_->noteClosed(file.hostPath_);
@@ -926,10 +860,13 @@ void discardReplacement(TextFile& file) noexcept {
   file.buffer_.clear();
 }
 
-std::optional<FileOwner> ownerOf(const TextFile& file) { return ownerOf(file.fd_); }
+std::optional<FileOwner> ownerOf(const TextFile& file) {
+  if (file.paths_ == nullptr) return std::nullopt;
+  return ownerOf(file.paths_->disk(), file.file_);
+}
 
 void keepOwner(TextFile& file, const FileOwner& owner) {
-  if (file.fd_ >= 0) keepOwner(file.fd_, owner);
+  if (file.file_.isOpen()) keepOwner(file.paths_->disk(), file.file_, owner);
 }
 
 std::optional<std::string> writtenInDryRun(DosPaths& paths, std::string_view dosPath) {
@@ -944,7 +881,7 @@ std::optional<std::string> writtenInDryRun(DosPaths& paths, std::string_view dos
 RecordFile openRecords(DosPaths& paths, std::string_view dosPath) {
   HostFile host = openHost(paths, dosPath, forReading, "cannot open");
   RecordFile file;
-  file.fd_ = host.fd;
+  file.file_ = host.file;
   file.paths_ = &paths;
   file.hostPath_ = host.hostPath;
   file.dosPath_ = std::string(dosPath);
@@ -956,18 +893,13 @@ std::string readRecord(RecordFile& file, std::uint64_t offset, std::size_t size)
   if (!file.isOpen()) throw Failure(notOpen("cannot read"));
   std::string bytes(size, '\0');
   std::size_t got = 0;
-  constexpr auto lastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  constexpr auto lastOffset = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   // Bytes beyond what an offset can address do not exist.
   std::size_t reachable = offset > lastOffset ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(size, lastOffset - offset));
-  while (got < reachable) {
-    ssize_t n = ::pread(file.fd_, bytes.data() + got, reachable - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      throw hostFailure("cannot read " + file.dosPath_ + ": ", error);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+  if (reachable > 0) {
+    ReadAnswer read = readFullyAt(file.paths_->disk(), file.file_, static_cast<std::int64_t>(offset), bytes.data(), reachable);
+    if (read.error) throw hostFailure("cannot read " + file.dosPath_ + ": ", read.error);
+    got = read.size;
   }
   file.ended_ = got < size;
   return bytes;
@@ -978,7 +910,7 @@ bool atEnd(const RecordFile& file) { return file.ended_; }
 void closeFile(RecordFile& file) { file.release(); }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : file_(std::exchange(other.file_, File{})),
       ended_(other.ended_),
       paths_(std::exchange(other.paths_, nullptr)),
       hostPath_(std::move(other.hostPath_)),
@@ -987,7 +919,7 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
     release();
-    fd_ = std::exchange(other.fd_, -1);
+    file_ = std::exchange(other.file_, File{});
     ended_ = other.ended_;
     paths_ = std::exchange(other.paths_, nullptr);
     hostPath_ = std::move(other.hostPath_);
@@ -999,9 +931,9 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 RecordFile::~RecordFile() { release(); }
 
 void RecordFile::release() noexcept {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+  if (!file_.isOpen()) return;
+  if (paths_ != nullptr) paths_->disk().close(file_);
+  file_ = File{};
   if (paths_ != nullptr) paths_->noteClosed(hostPath_);
   paths_ = nullptr;
 }

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/board_root.h"
+#include "host/board_root.h"
 #include "platform/dos_path.h"
 #include "platform/file_owner.h"
 #include "platform/file_stamp.h"
@@ -42,7 +42,7 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();  // closes without reporting; closeFile reports
 
-  bool isOpen() const { return fd_ >= 0 || shadow_; }
+  bool isOpen() const { return file_.isOpen() || shadow_; }
   const std::filesystem::path& hostPath() const { return hostPath_; }
 
  private:
@@ -62,7 +62,7 @@ class TextFile {
   bool endsFile(std::size_t at);
   void release() noexcept;
 
-  int fd_ = -1;
+  File file_;
   // A dry run's file: read from or written to the shadow, not the host.
   bool shadow_ = false;
   // Appending in a dry run to a file only the host holds: how many of its
@@ -173,7 +173,7 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
   ~RecordFile();
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.isOpen(); }
 
  private:
   friend RecordFile openRecords(DosPaths&, std::string_view);
@@ -182,7 +182,7 @@ class RecordFile {
   friend void closeFile(RecordFile&);
   void release() noexcept;
 
-  int fd_ = -1;
+  File file_;
   bool ended_ = false;
   DosPaths* paths_ = nullptr;
   std::filesystem::path hostPath_;

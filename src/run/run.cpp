@@ -6,7 +6,7 @@
 #include "forum/forum_table.h"
 #include "listfile/list_maintainer.h"
 #include "platform/board_lock.h"
-#include "platform/board_root.h"
+#include "host/board_root.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/text.h"

@@ -1,4 +1,4 @@
-#include "platform/board_root.h"
+#include "host/board_root.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ TEST_P(BoardRootTest, LinksAreFollowedWithinTheBoardAndRefusedOutOfIt) {
       continue;
     }
     ASSERT_FALSE(place.outside);
-    ASSERT_EQ(place.error, 0);
+    ASSERT_FALSE(place.error);
     EXPECT_EQ(place.throughLink, c.throughLink);
     EXPECT_EQ(writeThrough(place), c.writesTo);
   }
@@ -118,8 +118,8 @@ TEST_P(BoardRootTest, ALastLinkIsItselfThePlaceUnlessFollowed) {
   BoardPlace place = placeInBoard(rootsNow(), (temp / "home/LISTS/OUT.LST").string(), false);
   ASSERT_FALSE(place.outside);
   EXPECT_EQ(place.name, "OUT.LST");
-  ASSERT_EQ(place.statError, 0);
-  EXPECT_TRUE(S_ISLNK(place.status.st_mode));
+  ASSERT_FALSE(place.statError);
+  EXPECT_EQ(place.status.type, EntryType::link);
   EXPECT_FALSE(place.throughLink);
   EXPECT_TRUE(placeInBoard(rootsNow(), (temp / "home/LISTS/OUT.LST").string(), true).outside);
 }
@@ -128,22 +128,22 @@ TEST_P(BoardRootTest, WhatCannotBeReachedSaysWhy) {
   link("home/LOOP", "LOOP");
   struct Case {
     const char* path;
-    int error;
+    HostErrorKind error;
   };
   const Case cases[] = {
-      {"home/LOOP/X", ELOOP},
-      {"home/LISTS/A.LST/X", ENOTDIR},  // a file where a directory should be
-      {"home/NONE/X", ENOENT},
+      {"home/LOOP/X", HostErrorKind::tooManyLinks},
+      {"home/LISTS/A.LST/X", HostErrorKind::notDirectory},  // a file where a directory should be
+      {"home/NONE/X", HostErrorKind::missing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     BoardPlace place = placeInBoard(rootsNow(), (temp / c.path).string(), true);
     EXPECT_FALSE(place.outside);
-    EXPECT_EQ(place.error, c.error);
+    EXPECT_EQ(place.error.kind, c.error);
   }
   BoardPlace missing = placeInBoard(rootsNow(), (temp / "home/LISTS/NEW.LST").string(), true);
-  EXPECT_EQ(missing.error, 0);
-  EXPECT_EQ(missing.statError, ENOENT);
+  EXPECT_FALSE(missing.error);
+  EXPECT_TRUE(missing.statError.is(HostErrorKind::missing));
 }
 
 TEST_P(BoardRootTest, ADirectorySwappedForALinkAfterResolvingTakesNothingOut) {

@@ -1,12 +1,16 @@
-#include "platform/board_root.h"
+#include "host/board_root.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <optional>
+
+#include "host/posix_error.h"
 
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -38,6 +42,8 @@ constexpr std::uint64_t resolveNoMagicLinks = 0x02;
 constexpr int linkLimit = 40;
 
 constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+HostError lastError() { return hostErrorOf(errno); }
 
 void closeQuietly(int fd) {
   if (fd >= 0) ::close(fd);
@@ -172,29 +178,31 @@ void walk(BoardRoots& roots, std::string path, bool withName, bool followLastLin
         }
       }
       release();
-      place.error = error;
+      place.error = hostErrorOf(error);
       return;
     }
     if (!next && withName && (name == "." || name == "..")) {
       // Only a link's text ends so: it names a directory, not a file.
       release();
-      place.error = EISDIR;
+      place.error = hostErrorOf(EISDIR);
       return;
     }
     if (!next && withName) {
-      place.statError = ::fstatat(current, name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-      if (place.statError == 0 && S_ISLNK(place.status.st_mode) && followLastLink) {
+      struct stat status;
+      place.statError = hostErrorOf(::fstatat(current, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno);
+      if (!place.statError) place.status = statusFrom(status);
+      if (!place.statError && S_ISLNK(status.st_mode) && followLastLink) {
         if (std::optional<std::string> target = linkText(current, name)) {
           next = afterLink(canonical, *target, {});
           place.throughLink = true;
-          place.statError = ENOENT;
+          place.statError = hostErrorOf(ENOENT);
         }
       }
     }
     if (next) {
       release();
       if (++links > linkLimit) {
-        place.error = ELOOP;
+        place.error = hostErrorOf(ELOOP);
         return;
       }
       path = std::move(*next);
@@ -202,7 +210,7 @@ void walk(BoardRoots& roots, std::string path, bool withName, bool followLastLin
     }
     if (current == root->fd) current = ::fcntl(root->fd, F_DUPFD_CLOEXEC, 0);
     if (current < 0) {
-      place.error = errno;
+      place.error = lastError();
       return;
     }
     place.directory = BoardDirectory(current, std::move(canonical));
@@ -237,18 +245,20 @@ bool resolveInKernel(BoardRoots& roots, std::string_view hostPath, bool followLa
     // later resolution walks.
     if (error == ENOSYS || error == EPERM || error == E2BIG) roots.kernelResolves = false;
     if (error == ENOENT || error == ENOTDIR || error == EACCES || error == ENAMETOOLONG) {
-      place.error = error;
+      place.error = hostErrorOf(error);
       return true;
     }
     return false;
   }
   int dirFd = static_cast<int>(fd);
-  int statError = ::fstatat(dirFd, name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-  if (statError == 0 && S_ISLNK(place.status.st_mode) && followLastLink) {
+  struct stat status;
+  int statError = ::fstatat(dirFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  if (statError == 0 && S_ISLNK(status.st_mode) && followLastLink) {
     closeQuietly(dirFd);
     return false;
   }
-  place.statError = statError;
+  place.statError = hostErrorOf(statError);
+  if (statError == 0) place.status = statusFrom(status);
   place.directory = BoardDirectory(dirFd, std::string(dir));
   place.name = std::move(name);
   return true;

@@ -8,15 +8,13 @@
 // write out of the board. Links between the board's own directories are
 // followed. Reading is not held to the board.
 
-#include <errno.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "host/disk.h"
 #include "platform/failure.h"
 
 namespace ordeline {
@@ -39,6 +37,7 @@ class BoardDirectory {
 
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  File file() const { return File{fd_}; }
   // Its host path: for the program's own bookkeeping and messages only.
   const std::string& path() const { return path_; }
 
@@ -76,12 +75,12 @@ class BoardRoots {
 // Where a host path lies in the board.
 struct BoardPlace {
   bool outside = false;       // reached only by leaving the board: nothing below is set
-  int error = 0;              // errno of reaching its directory; 0 when reached
+  HostError error;            // of reaching its directory; none when reached
   BoardDirectory directory;   // the directory that holds it, open
   std::string name;           // its name in that directory
   bool throughLink = false;   // the path's last name was a link, followed to here
-  int statError = ENOENT;     // of lstat-ing `name` in `directory`: 0 or errno
-  struct stat status {};      // when statError is 0
+  HostError statError{HostErrorKind::missing};  // of lstat-ing `name` in `directory`
+  FileStatus status;          // when there is no statError
 };
 
 // The place of a host path (absolute, in normal form). With

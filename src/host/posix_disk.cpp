@@ -1,0 +1,178 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/disk.h"
+#include "host/posix_error.h"
+
+namespace ordeline {
+
+namespace {
+
+// The answer of a call that sets errno on failure.
+HostError lastError() { return hostErrorOf(errno); }
+
+HostError answerOf(int result) { return result == 0 ? HostError{} : lastError(); }
+
+Opened openedFrom(int fd) { return fd >= 0 ? Opened{File{fd}, {}} : Opened{File{}, lastError()}; }
+
+StatusAnswer statusAnswer(int result, const struct stat& status) {
+  return result == 0 ? StatusAnswer{statusFrom(status), {}} : StatusAnswer{FileStatus{}, lastError()};
+}
+
+// O_NONBLOCK keeps opening a FIFO from hanging the run; on a regular file
+// it changes nothing.
+constexpr int readingFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+Opened openForReading(const HostPath& path) { return openedFrom(::open(path.c_str(), readingFlags)); }
+
+Opened openIn(File directory, const std::string& name, const WriteOpening& how) {
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  switch (how.way) {
+    case WriteOpening::Way::keeping: flags |= O_RDWR; break;
+    case WriteOpening::Way::emptying: flags |= O_WRONLY | O_TRUNC; break;
+    case WriteOpening::Way::writeOnly: flags |= O_WRONLY; break;
+  }
+  if (how.createNew) flags |= O_CREAT | O_EXCL;
+  return openedFrom(::openat(directory.handle, name.c_str(), flags, static_cast<mode_t>(how.permissions)));
+}
+
+ReadAnswer read(File file, char* into, std::size_t size) {
+  ssize_t got;
+  do {
+    got = ::read(file.handle, into, size);
+  } while (got < 0 && errno == EINTR);
+  return got < 0 ? ReadAnswer{0, lastError()} : ReadAnswer{static_cast<std::size_t>(got), {}};
+}
+
+ReadAnswer readAt(File file, std::int64_t offset, char* into, std::size_t size) {
+  ssize_t got;
+  do {
+    got = ::pread(file.handle, into, size, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got < 0 ? ReadAnswer{0, lastError()} : ReadAnswer{static_cast<std::size_t>(got), {}};
+}
+
+HostError write(File file, const char* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t written = ::write(file.handle, bytes + done, size - done);
+    if (written < 0 && errno == EINTR) continue;
+    // A write that takes nothing is a full disk that said nothing.
+    if (written <= 0) return written < 0 ? lastError() : hostErrorOf(ENOSPC);
+    done += static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+HostError seek(File file, std::int64_t offset) {
+  return ::lseek(file.handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? lastError() : HostError{};
+}
+
+HostError truncate(File file, std::int64_t size) { return answerOf(::ftruncate(file.handle, static_cast<off_t>(size))); }
+
+HostError sync(File file) { return answerOf(::fsync(file.handle)); }
+
+void syncDirectory(File directory) {
+  int fd = ::openat(directory.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+HostError close(File file) {
+  // After EINTR the descriptor is gone on Linux and the data was handed over.
+  if (::close(file.handle) != 0 && errno != EINTR) return lastError();
+  return {};
+}
+
+StatusAnswer statusOfOpen(File file) {
+  struct stat status;
+  return statusAnswer(::fstat(file.handle, &status), status);
+}
+
+StatusAnswer status(const HostPath& path) {
+  struct stat status;
+  return statusAnswer(::stat(path.c_str(), &status), status);
+}
+
+StatusAnswer linkStatus(const HostPath& path) {
+  struct stat status;
+  return statusAnswer(::lstat(path.c_str(), &status), status);
+}
+
+StatusAnswer linkStatusIn(File directory, const std::string& name) {
+  struct stat status;
+  return statusAnswer(::fstatat(directory.handle, name.c_str(), &status, AT_SYMLINK_NOFOLLOW), status);
+}
+
+HostError mayAccess(const HostPath& path, unsigned access) {
+  int mode = ((access & readAccess) != 0 ? R_OK : 0) | ((access & writeAccess) != 0 ? W_OK : 0) |
+             ((access & searchAccess) != 0 ? X_OK : 0);
+  return answerOf(::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS));
+}
+
+bool opensAsDirectory(const HostPath& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool searchable = ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
+  ::close(fd);
+  return searchable;
+}
+
+HostError removeIn(File directory, const std::string& name) {
+  return answerOf(::unlinkat(directory.handle, name.c_str(), 0));
+}
+
+HostError renameIn(File directory, const std::string& from, const std::string& to) {
+  return answerOf(::renameat(directory.handle, from.c_str(), directory.handle, to.c_str()));
+}
+
+HostError setPermissions(File file, std::uint32_t permissions) {
+  return answerOf(::fchmod(file.handle, static_cast<mode_t>(permissions)));
+}
+
+HostError setOwner(File file, std::optional<std::uint32_t> user, std::uint32_t group) {
+  return answerOf(::fchown(file.handle, user ? static_cast<uid_t>(*user) : static_cast<uid_t>(-1),
+                           static_cast<gid_t>(group)));
+}
+
+bool privileged() { return ::geteuid() == 0; }
+
+std::uint32_t newFilePermissions() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<std::uint32_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+Disk posixDisk() {
+  Disk disk;
+  disk.openForReading = openForReading;
+  disk.openIn = openIn;
+  disk.read = read;
+  disk.readAt = readAt;
+  disk.write = write;
+  disk.seek = seek;
+  disk.truncate = truncate;
+  disk.sync = sync;
+  disk.syncDirectory = syncDirectory;
+  disk.close = close;
+  disk.statusOfOpen = statusOfOpen;
+  disk.status = status;
+  disk.linkStatus = linkStatus;
+  disk.linkStatusIn = linkStatusIn;
+  disk.mayAccess = mayAccess;
+  disk.opensAsDirectory = opensAsDirectory;
+  disk.removeIn = removeIn;
+  disk.renameIn = renameIn;
+  disk.setPermissions = setPermissions;
+  disk.setOwner = setOwner;
+  disk.privileged = privileged;
+  disk.newFilePermissions = newFilePermissions;
+  return disk;
+}
+
+}  // namespace ordeline

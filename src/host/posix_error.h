@@ -1,0 +1,17 @@
+#pragma once
+
+// The POSIX host's answers in the program's terms: for the host files only.
+
+#include <sys/stat.h>
+
+#include "host/disk.h"
+#include "host/host_error.h"
+
+namespace ordeline {
+
+// An errno value as a HostError; 0 is none.
+HostError hostErrorOf(int errnoValue);
+
+FileStatus statusFrom(const struct stat& status);
+
+}  // namespace ordeline
