@@ -13,7 +13,7 @@
 #include "forum/forum_text.h"
 #include "platform/country_settings.h"
 #include "platform/failure.h"
-#include "platform/host_files.h"
+#include "host/host_files.h"
 #include "run/settings.h"
 
 namespace ordeline {

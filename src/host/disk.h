@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/host_error.h"
 
@@ -20,7 +21,8 @@ namespace ordeline {
 // inside a Disk.
 using HostPath = std::string;
 
-enum class EntryType { regular, directory, link, other };
+// `unknown` only in a directory listing whose host did not say.
+enum class EntryType : unsigned char { regular, directory, link, other, unknown };
 
 struct FileStatus {
   EntryType type = EntryType::other;
@@ -68,9 +70,19 @@ struct WriteOpening {
   std::uint32_t permissions = 0666;  // of a created file, less the creation mask
 };
 
+// One name of a directory listing, with what the listing says of it.
+struct ListedEntry {
+  std::string_view name;
+  EntryType type = EntryType::unknown;
+  std::uint64_t inode = 0;
+};
+using ListedEntryVisitor = std::function<void(const ListedEntry& entry)>;
+
 struct Disk {
   // Opens an existing file for reading, links followed; never waits on a pipe.
   std::function<Opened(const HostPath& path)> openForReading;
+  // Opens a directory for looking names up in it.
+  std::function<Opened(const HostPath& path)> openDirectory;
   // Opens `name` in an open directory for writing, never through a link.
   std::function<Opened(File directory, const std::string& name, const WriteOpening& how)> openIn;
   // The next bytes of the file, as many as one read of the host gives.
@@ -95,6 +107,8 @@ struct Disk {
   std::function<StatusAnswer(const HostPath& path)> status;
   // The status of what a path names, a link as a link.
   std::function<StatusAnswer(const HostPath& path)> linkStatus;
+  // The status of `name` in an open directory, links followed.
+  std::function<StatusAnswer(File directory, const std::string& name)> statusIn;
   // The status of `name` in an open directory, a link as a link.
   std::function<StatusAnswer(File directory, const std::string& name)> linkStatusIn;
   // Whether the program's effective user has the Access bits on the path.
@@ -109,6 +123,12 @@ struct Disk {
   std::function<HostError(File file, std::uint32_t permissions)> setPermissions;
   // Gives an open file an owner (or keeps it, with none) and a group.
   std::function<HostError(File file, std::optional<std::uint32_t> user, std::uint32_t group)> setOwner;
+  // Visits each name of a directory but "." and "..", in the host's order.
+  // A failure part-way leaves the names visited so far.
+  std::function<HostError(const HostPath& directory, const ListedEntryVisitor& visit)> listDirectory;
+  // The bytes free for the program on the volume that holds the path; 0
+  // when the host cannot tell.
+  std::function<std::uint64_t(const HostPath& path)> freeBytes;
   // Whether the program runs with the host's full privilege (root).
   std::function<bool()> privileged;
   // The permission bits that a new file gets from 0666 by the creation mask.

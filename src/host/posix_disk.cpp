@@ -1,6 +1,8 @@
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "host/disk.h"
@@ -26,6 +28,10 @@ StatusAnswer statusAnswer(int result, const struct stat& status) {
 constexpr int readingFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 Opened openForReading(const HostPath& path) { return openedFrom(::open(path.c_str(), readingFlags)); }
+
+Opened openDirectory(const HostPath& path) {
+  return openedFrom(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
 
 Opened openIn(File directory, const std::string& name, const WriteOpening& how) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
@@ -102,6 +108,11 @@ StatusAnswer linkStatus(const HostPath& path) {
   return statusAnswer(::lstat(path.c_str(), &status), status);
 }
 
+StatusAnswer statusIn(File directory, const std::string& name) {
+  struct stat status;
+  return statusAnswer(::fstatat(directory.handle, name.c_str(), &status, 0), status);
+}
+
 StatusAnswer linkStatusIn(File directory, const std::string& name) {
   struct stat status;
   return statusAnswer(::fstatat(directory.handle, name.c_str(), &status, AT_SYMLINK_NOFOLLOW), status);
@@ -138,6 +149,36 @@ HostError setOwner(File file, std::optional<std::uint32_t> user, std::uint32_t g
                            static_cast<gid_t>(group)));
 }
 
+EntryType typeOfListed(unsigned char type) {
+  switch (type) {
+    case DT_REG: return EntryType::regular;
+    case DT_DIR: return EntryType::directory;
+    case DT_LNK: return EntryType::link;
+    case DT_UNKNOWN: return EntryType::unknown;
+    default: return EntryType::other;
+  }
+}
+
+HostError listDirectory(const HostPath& path, const ListedEntryVisitor& visit) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return lastError();
+  errno = 0;
+  while (const dirent* item = ::readdir(dir)) {
+    std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    visit(ListedEntry{name, typeOfListed(item->d_type), static_cast<std::uint64_t>(item->d_ino)});
+  }
+  HostError error = lastError();
+  ::closedir(dir);
+  return error;
+}
+
+std::uint64_t freeBytes(const HostPath& path) {
+  struct statvfs space;
+  if (::statvfs(path.c_str(), &space) != 0) return 0;
+  return static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize);
+}
+
 bool privileged() { return ::geteuid() == 0; }
 
 std::uint32_t newFilePermissions() {
@@ -151,6 +192,7 @@ std::uint32_t newFilePermissions() {
 Disk posixDisk() {
   Disk disk;
   disk.openForReading = openForReading;
+  disk.openDirectory = openDirectory;
   disk.openIn = openIn;
   disk.read = read;
   disk.readAt = readAt;
@@ -163,6 +205,7 @@ Disk posixDisk() {
   disk.statusOfOpen = statusOfOpen;
   disk.status = status;
   disk.linkStatus = linkStatus;
+  disk.statusIn = statusIn;
   disk.linkStatusIn = linkStatusIn;
   disk.mayAccess = mayAccess;
   disk.opensAsDirectory = opensAsDirectory;
@@ -170,6 +213,8 @@ Disk posixDisk() {
   disk.renameIn = renameIn;
   disk.setPermissions = setPermissions;
   disk.setOwner = setOwner;
+  disk.listDirectory = listDirectory;
+  disk.freeBytes = freeBytes;
   disk.privileged = privileged;
   disk.newFilePermissions = newFilePermissions;
   return disk;

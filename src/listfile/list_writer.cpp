@@ -207,7 +207,7 @@ ListRewrite writeListFile(DosPaths& paths, AreaState& state, const std::vector<s
     });
   }
   trap(state, [&] { endAreaLines(newFiles); });
-  bool changed = written && state.listStamp && fileStamp(file.hostPath()) != state.listStamp;
+  bool changed = written && state.listStamp && fileStamp(paths.disk(), file.hostPath()) != state.listStamp;
   if (written && !changed) {
     written = rewriteStep(state, [&] { changed = commitReplacement(file, state.listStamp) == Replacement::fileChanged; });
   }

@@ -1,11 +1,5 @@
 #include "platform/directory_lister.h"
 
-#include <errno.h>
-#include <string.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -59,7 +53,7 @@ std::optional<ListedFile> namedFile(DosPaths& paths, const ListingRequest& reque
   if (!host || kind == DosPaths::EntryKind::directory || kind == DosPaths::EntryKind::other) return std::nullopt;
   std::vector<ListedFile> found;
   std::string_view shown = std::string_view(*host).substr(host->rfind('/') + 1);
-  if (!addListedFile(found, host->c_str(), shown) || !found.front().isFile) return std::nullopt;
+  if (!addListedFile(paths.disk(), found, *host, shown) || !found.front().isFile) return std::nullopt;
   return found.front();
 }
 
@@ -116,8 +110,8 @@ std::optional<fs::path> listedDirectory(DosPaths& paths, const ListingRequest& r
     if (fileFound) return hostDir;
     DosPaths::EntryKind kind = paths.kindOf(hostDir);
     if (kind == DosPaths::EntryKind::unknown) {
-      struct stat status;
-      if (::stat(hostDir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+      StatusAnswer answer = paths.disk().status(hostDir.native());
+      if (answer.error || answer.status.type != EntryType::directory) return std::nullopt;
     } else if (kind != DosPaths::EntryKind::directory) {
       return std::nullopt;
     }
@@ -139,7 +133,7 @@ Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request
       std::optional<std::vector<ListedFile>> gathered;
       if (prefetch != nullptr) gathered = takePrefetched(paths, *prefetch, *hostDir, dateOrder, &listing.hostOnly);
       listing.files = gathered ? std::move(*gathered)
-                               : listedFiles(*hostDir, listingNames(paths, *hostDir), nullptr, &listing.hostOnly);
+                               : listedFiles(paths.disk(), *hostDir, listingNames(paths, *hostDir), nullptr, &listing.hostOnly);
     }
   } else {
     std::optional<ListedFile> file = namedFile(paths, request);
@@ -190,10 +184,9 @@ bool holdsListedFile(DosPaths& paths, std::string_view dosDirectory, const std::
     // Sub-folders, what a bare mount point holds, need no stat.
     DosPaths::EntryKind kind = paths.kindOf(host);
     if (kind == DosPaths::EntryKind::directory || kind == DosPaths::EntryKind::other) continue;
-    struct stat status;
-    if (::stat(host.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-    bool isExcept = except && except->device == static_cast<std::uint64_t>(status.st_dev) &&
-                    except->inode == static_cast<std::uint64_t>(status.st_ino);
+    StatusAnswer answer = paths.disk().status(host.native());
+    if (answer.error || answer.status.type != EntryType::regular) continue;
+    bool isExcept = except && except->device == answer.status.device && except->inode == answer.status.inode;
     if (!isExcept) return true;
   }
   return false;

@@ -1,12 +1,5 @@
 #include "platform/dos_path.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -123,13 +116,18 @@ std::string joined(const std::string& hostDir, std::string_view name) {
   return path;
 }
 
-DosPaths::EntryKind kindOfType(unsigned char type) {
+DosPaths::EntryKind kindOfType(EntryType type) {
   switch (type) {
-    case DT_REG: return DosPaths::EntryKind::file;
-    case DT_DIR: return DosPaths::EntryKind::directory;
-    case DT_UNKNOWN: case DT_LNK: return DosPaths::EntryKind::unknown;
+    case EntryType::regular: return DosPaths::EntryKind::file;
+    case EntryType::directory: return DosPaths::EntryKind::directory;
+    case EntryType::unknown: case EntryType::link: return DosPaths::EntryKind::unknown;
     default: return DosPaths::EntryKind::other;
   }
+}
+
+// A directory that may be searched but not listed: names given exactly still open.
+bool onlySearchable(const HostError& error) {
+  return error.is(HostErrorKind::denied) || error.is(HostErrorKind::notPermitted);
 }
 
 #pragma GCC diagnostic push
@@ -145,19 +143,19 @@ std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + 
   throw Failure(std::string(dosPath) + ": " + why, Failure::Kind::notFound, why);
 }
 
-std::string directoryTrouble(std::string_view name, int error) {
-  switch (error) {
-    case ENOTDIR: return inQuotes(name) + " is not a directory";
-    case ENOENT: return "no such directory " + inQuotes(name);
-    case EACCES: case EPERM: return "access to directory " + inQuotes(name) + " denied";
-    default: return "cannot read directory " + inQuotes(name) + ": " + ::strerror(error);
+std::string directoryTrouble(std::string_view name, const HostError& error) {
+  switch (error.kind) {
+    case HostErrorKind::notDirectory: return inQuotes(name) + " is not a directory";
+    case HostErrorKind::missing: return "no such directory " + inQuotes(name);
+    case HostErrorKind::denied: case HostErrorKind::notPermitted: return "access to directory " + inQuotes(name) + " denied";
+    default: return "cannot read directory " + inQuotes(name) + ": " + hostMessage(error);
   }
 }
 
 }  // namespace
 
 DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOut)
-    : readsEveryFile_(::geteuid() == 0) {
+    : readsEveryFile_(disk_.privileged()) {
   for (char letter : drivesOut) drivesOut_.insert(upperLetter(letter));
   for (auto& [letter, dir] : drives) {
     char key = upperLetter(letter);
@@ -221,11 +219,7 @@ std::uint64_t DosPaths::freeBytesOf(const fs::path& hostDir) {
   fs::path dir = normalForm(hostDir);
   auto known = freeBytes_.find(dir.native());
   if (known != freeBytes_.end()) return known->second;
-  struct statvfs space;
-  std::uint64_t bytes = 0;
-  if (::statvfs(dir.c_str(), &space) == 0) {
-    bytes = static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize);
-  }
+  std::uint64_t bytes = disk_.freeBytes(dir.native());
   freeBytes_.emplace(dir.native(), bytes);
   return bytes;
 }
@@ -303,22 +297,13 @@ DosPaths::DirectoryNames& DosPaths::cached(const std::string& hostDir) {
 
   DirectoryNames entry;
   NameList names;  // as read
-  std::vector<unsigned char> types;
+  std::vector<EntryType> types;
   std::vector<std::uint32_t> inodes;
-  if (DIR* dir = ::opendir(hostDir.c_str())) {
-    errno = 0;
-    while (const dirent* item = ::readdir(dir)) {
-      std::string_view name = item->d_name;
-      if (name == "." || name == "..") continue;
-      names.add(name);
-      types.push_back(item->d_type);
-      inodes.push_back(static_cast<std::uint32_t>(item->d_ino));
-    }
-    if (errno != 0) entry.error = errno;
-    ::closedir(dir);
-  } else {
-    entry.error = errno;
-  }
+  entry.error = disk_.listDirectory(hostDir, [&](const ListedEntry& item) {
+    names.add(item.name);
+    types.push_back(item.type);
+    inodes.push_back(static_cast<std::uint32_t>(item.inode));
+  });
   // Byte order is the order wanted. It is found on indexes, so that the
   // names are copied only once.
   std::vector<std::string_view> read(names.size());
@@ -432,7 +417,7 @@ DosPaths::EntryKind DosPaths::kindOfText(const std::string& whole) const {
   } else if (auto found = cache_.find(std::string(parent)); found != cache_.end()) {
     dir = &found->second;
   }
-  if (dir == nullptr || dir->error != 0) return EntryKind::unknown;
+  if (dir == nullptr || dir->error) return EntryKind::unknown;
   std::optional<std::size_t> index = indexOf(*dir, std::string_view(whole).substr(cut + 1));
   if (!index) return EntryKind::unknown;
   return kindOfType(dir->types[*index]);
@@ -442,7 +427,7 @@ std::optional<std::string> DosPaths::lookUpWithKind(const std::string& hostDir, 
                                                     EntryKind& kind) {
   kind = EntryKind::unknown;
   DirectoryNames& dir = cached(hostDir);
-  if (dir.error == 0) {
+  if (!dir.error) {
     if (std::optional<std::size_t> index = indexOf(dir, name)) {
       kind = kindOfType(dir.types[*index]);
       return std::string(name);
@@ -455,7 +440,7 @@ std::optional<std::string> DosPaths::lookUpWithKind(const std::string& hostDir, 
 
 std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, std::string_view name) {
   DirectoryNames& dir = cached(hostDir);
-  if (dir.error == 0) {
+  if (!dir.error) {
     if (indexOf(dir, name)) return std::string(name);
     if (!dir.anyLower) {
       // The one name that can equal it but for case is the upper-cased one.
@@ -475,8 +460,7 @@ std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, std::str
   }
   // A directory that may be searched but not listed still opens names
   // given exactly.
-  struct stat status;
-  if ((dir.error == EACCES || dir.error == EPERM) && ::lstat(joined(hostDir, name).c_str(), &status) == 0) {
+  if (onlySearchable(dir.error) && !disk_.linkStatus(joined(hostDir, name)).error) {
     return std::string(name);
   }
   return std::nullopt;
@@ -545,8 +529,8 @@ std::optional<std::string> DosPaths::resolve(std::string_view dosPath, bool forC
 
     std::optional<std::string> found = lookUp(current, *name);
     if (!found) {
-      int error = cached(current).error;
-      if (error != 0 && error != EACCES && error != EPERM) {
+      HostError error = cached(current).error;
+      if (error && !onlySearchable(error)) {
         why = directoryTrouble(current.substr(current.rfind('/') + 1), error);
       } else if (forCreating && last) {
         return joined(current, *name);
@@ -558,8 +542,8 @@ std::optional<std::string> DosPaths::resolve(std::string_view dosPath, bool forC
     current = joined(current, *found);
     ++depth;
     if (!last) {
-      int error = cached(current).error;
-      if (error != 0 && error != EACCES && error != EPERM) {
+      HostError error = cached(current).error;
+      if (error && !onlySearchable(error)) {
         why = directoryTrouble(*found, error);
         return std::nullopt;
       }
@@ -598,14 +582,14 @@ void DosPaths::noteCreated(const fs::path& hostPath) {
   auto parent = cache_.find(file.parent_path().native());
   if (parent == cache_.end()) return;
   parent->second.version = ++versions_;
-  if (parent->second.error != 0) return;
+  if (parent->second.error) return;
   DirectoryNames& dir = parent->second;
   std::string name = file.filename().native();
   std::size_t place = placeOf(dir, name);
   if (place < dir.names.size() && dir.names[place] == name) return;
   // The program creates regular files only.
   auto at = static_cast<std::ptrdiff_t>(place);
-  dir.types.insert(dir.types.begin() + at, static_cast<unsigned char>(DT_REG));
+  dir.types.insert(dir.types.begin() + at, EntryType::regular);
   dir.inodes.insert(dir.inodes.begin() + at, 0);
   dir.keys.insert(dir.keys.begin() + at, leadingKey(name));
   dir.summary.clear();
@@ -628,7 +612,7 @@ void DosPaths::noteRemoved(const fs::path& hostPath) {
   auto parent = cache_.find(file.parent_path().native());
   if (parent == cache_.end()) return;
   parent->second.version = ++versions_;
-  if (parent->second.error != 0) return;
+  if (parent->second.error) return;
   DirectoryNames& dir = parent->second;
   std::string name = file.filename().native();
   std::optional<std::size_t> index = indexOf(dir, name);
@@ -652,7 +636,7 @@ void DosPaths::noteWritten(const fs::path& hostPath) {
 bool DosPaths::isKnownMissing(const fs::path& hostPath) const {
   fs::path file = normalForm(hostPath);
   auto parent = cache_.find(file.parent_path().native());
-  if (parent == cache_.end() || parent->second.error != 0) return false;
+  if (parent == cache_.end() || parent->second.error) return false;
   return !indexOf(parent->second, file.filename().native());
 }
 

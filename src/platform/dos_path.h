@@ -158,11 +158,13 @@ class DosPaths {
   const BeforeReplacing& beforeReplacing() const { return beforeReplacing_; }
 
  private:
+  // First of the members: the others are made with it.
+  Disk disk_ = posixDisk();
   struct DirectoryNames {
-    int error = 0;                                  // errno of reading it, 0 when read
+    HostError error;                                // of reading it; none when read
     NameList names;                                 // byte order
-    std::vector<unsigned char> types;               // d_type of names[i]
-    std::vector<std::uint32_t> inodes;              // d_ino of names[i], low 32 bits
+    std::vector<EntryType> types;                   // as listed, of names[i]
+    std::vector<std::uint32_t> inodes;              // as listed, of names[i], low 32 bits
     std::vector<std::uint64_t> keys;                // leadingKey of names[i]
     // ASCII-lower-cased -> first name; built when first needed, dropped
     // when the names change. Without small letters among the names an
@@ -235,7 +237,6 @@ class DosPaths {
   std::map<std::string, std::uint64_t> freeBytes_;                // freeBytesOf, by normal form
   bool readsEveryFile_ = false;
   std::shared_ptr<BoardRoots> board_;
-  Disk disk_ = posixDisk();
   std::shared_ptr<ShadowFiles> shadow_;
   std::multiset<std::filesystem::path> open_;
   BeforeReplacing beforeReplacing_;

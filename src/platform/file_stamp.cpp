@@ -1,25 +1,17 @@
 #include "platform/file_stamp.h"
 
-#include <sys/stat.h>
-
 namespace ordeline {
 
-std::optional<FileStamp> fileStamp(const std::filesystem::path& hostPath) {
-  struct stat status;
-  if (::stat(hostPath.c_str(), &status) != 0) return std::nullopt;
-  FileStamp stamp;
-  stamp.device = static_cast<std::uint64_t>(status.st_dev);
-  stamp.inode = static_cast<std::uint64_t>(status.st_ino);
-  stamp.size = static_cast<std::int64_t>(status.st_size);
-  stamp.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
-  stamp.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
-  return stamp;
+std::optional<FileStamp> fileStamp(Disk& disk, const std::filesystem::path& hostPath) {
+  StatusAnswer answer = disk.status(hostPath.native());
+  if (answer.error) return std::nullopt;
+  const FileStatus& status = answer.status;
+  return FileStamp{status.device, status.inode, status.size, status.modifiedSeconds, status.modifiedNanoseconds};
 }
 
-std::uint64_t linkCount(const std::filesystem::path& hostPath) {
-  struct stat status;
-  if (::stat(hostPath.c_str(), &status) != 0) return 0;
-  return static_cast<std::uint64_t>(status.st_nlink);
+std::uint64_t linkCount(Disk& disk, const std::filesystem::path& hostPath) {
+  StatusAnswer answer = disk.status(hostPath.native());
+  return answer.error ? 0 : answer.status.links;
 }
 
 }  // namespace ordeline

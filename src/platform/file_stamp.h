@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/disk.h"
+
 namespace ordeline {
 
 struct FileStamp {
@@ -20,9 +22,9 @@ struct FileStamp {
 
 // The stamp of the file (a symbolic link's target); nullopt when it cannot
 // be had.
-std::optional<FileStamp> fileStamp(const std::filesystem::path& hostPath);
+std::optional<FileStamp> fileStamp(Disk& disk, const std::filesystem::path& hostPath);
 
 // How many names the file (a symbolic link's target) has; 0 when it cannot be had.
-std::uint64_t linkCount(const std::filesystem::path& hostPath);
+std::uint64_t linkCount(Disk& disk, const std::filesystem::path& hostPath);
 
 }  // namespace ordeline

@@ -1,9 +1,5 @@
 #include "platform/listing_prefetch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <chrono>
@@ -97,25 +93,25 @@ bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
 
 // The facts of one file of an 8.3 name but its local time, unless DOS would
 // not list it; gives the time of its last change, for localTime.
-std::optional<time_t> factsBeforeTime(ListedFile& file, int dirFd, const char* statPath, std::string_view name) {
-  struct stat status;
-  if (::fstatat(dirFd, statPath, &status, 0) != 0) return std::nullopt;
-  bool isFile = S_ISREG(status.st_mode);
-  if (!isFile && !S_ISDIR(status.st_mode)) return std::nullopt;
+std::optional<time_t> factsBeforeTime(ListedFile& file, const StatusAnswer& answer, std::string_view name) {
+  if (answer.error) return std::nullopt;
+  const FileStatus& status = answer.status;
+  bool isFile = status.type == EntryType::regular;
+  if (!isFile && status.type != EntryType::directory) return std::nullopt;
   file.isFile = isFile;
-  file.size = isFile ? static_cast<std::uint64_t>(status.st_size) : 0;
+  file.size = isFile ? static_cast<std::uint64_t>(status.size) : 0;
   file.nameLength = static_cast<std::uint8_t>(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
     char c = name[i];
     file.name[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return status.st_mtime;
+  return static_cast<time_t>(status.modifiedSeconds);
 }
 
 // The facts of one file, unless DOS would not list it.
-bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view name, LocalDays* days) {
+bool factsOf(ListedFile& file, const StatusAnswer& status, std::string_view name, LocalDays* days) {
   if (!isShortName(name)) return false;
-  std::optional<time_t> changed = factsBeforeTime(file, dirFd, statPath, name);
+  std::optional<time_t> changed = factsBeforeTime(file, status, name);
   // localtime_r reads the time zone once, on its first use: a run does not
   // look at /etc/localtime again for every listing.
   return changed && localTime(*changed, days, file);
@@ -123,10 +119,9 @@ bool factsOf(ListedFile& file, int dirFd, const char* statPath, std::string_view
 
 // Whether a name that DOS cannot see is a regular file's; its size then
 // goes to `file`.
-bool isHostOnlyFile(ListedFile& file, int dirFd, const char* statPath) {
-  struct stat status;
-  if (::fstatat(dirFd, statPath, &status, 0) != 0 || !S_ISREG(status.st_mode)) return false;
-  file.size = static_cast<std::uint64_t>(status.st_size);
+bool isHostOnlyFile(ListedFile& file, const StatusAnswer& answer) {
+  if (answer.error || answer.status.type != EntryType::regular) return false;
+  file.size = static_cast<std::uint64_t>(answer.status.size);
   return true;
 }
 
@@ -229,12 +224,12 @@ ListingNames listingNames(DosPaths& paths, const fs::path& hostDir) {
   return listed;
 }
 
-std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames& listed, LocalDays* localDays,
-                                    std::vector<HostOnlyFile>* hostOnly) {
+std::vector<ListedFile> listedFiles(Disk& disk, const fs::path& hostDir, const ListingNames& listed,
+                                    LocalDays* localDays, std::vector<HostOnlyFile>* hostOnly) {
   const NameList& names = listed.names;
   // Each file is looked up from the directory, not along its whole path,
   // and in the order of the inodes rather than of the names.
-  int dirFd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  File directory = disk.openDirectory(hostDir.native()).file;
   std::vector<std::uint32_t> order(names.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   if (listed.inodes.size() == names.size()) {
@@ -243,7 +238,7 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   std::vector<ListedFile> files(names.size());
   std::vector<unsigned char> shown(names.size());
   auto statRange = [&](std::size_t from, std::size_t to, LocalDays* days) {
-    std::string path;
+    std::string name;
     // A file's local time is made after the next file's stat: its day's
     // slot, asked of the memory meanwhile, is then at hand.
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
@@ -258,16 +253,17 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
         __builtin_prefetch(names[order[k + 1]].data());
         __builtin_prefetch(&files[order[k + 1]], 1);
       }
-      int statDir = dirFd;
-      const char* statPath = names.cString(i);
-      if (dirFd < 0) {
-        path = (hostDir / names[i]).native();
-        statDir = AT_FDCWD;
-        statPath = path.c_str();
-      }
+      // Asked of the directory where it opened, along the whole path where not.
+      auto statusNow = [&] {
+        if (directory.isOpen()) {
+          name.assign(names[i]);
+          return disk.statusIn(directory, name);
+        }
+        return disk.status((hostDir / names[i]).native());
+      };
       bool dosName = isShortName(names[i]);
       std::optional<time_t> changed;
-      if (dosName) changed = factsBeforeTime(files[i], statDir, statPath, names[i]);
+      if (dosName) changed = factsBeforeTime(files[i], statusNow(), names[i]);
       if (changed && days != nullptr) __builtin_prefetch(&slotOfDay(*days, floorDiv(*changed, 86400)));
       if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]) ? shownListed : notShown;
       waiting = none;
@@ -276,7 +272,7 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
         waitingTime = *changed;
       } else {
         // Only names DOS cannot see cost a stat beyond the listing's own.
-        bool noted = !dosName && hostOnly != nullptr && isHostOnlyFile(files[i], statDir, statPath);
+        bool noted = !dosName && hostOnly != nullptr && isHostOnlyFile(files[i], statusNow());
         shown[i] = noted ? shownApart : notShown;
       }
     }
@@ -304,7 +300,7 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   }
   statRange(0, done, localDays);
   for (std::thread& helper : helpers) helper.join();
-  if (dirFd >= 0) ::close(dirFd);
+  if (directory.isOpen()) disk.close(directory);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (shown[i] == shownApart) hostOnly->push_back({std::string(names[i]), files[i].size});
@@ -317,9 +313,9 @@ std::vector<ListedFile> listedFiles(const fs::path& hostDir, const ListingNames&
   return files;
 }
 
-bool addListedFile(std::vector<ListedFile>& files, const char* statPath, std::string_view name) {
+bool addListedFile(Disk& disk, std::vector<ListedFile>& files, const HostPath& path, std::string_view name) {
   ListedFile file;
-  if (!factsOf(file, AT_FDCWD, statPath, name, nullptr)) return false;
+  if (!factsOf(file, disk.status(path), name, nullptr)) return false;
   files.push_back(file);
   return true;
 }
@@ -337,7 +333,7 @@ void gatherDirectories(ListingPrefetch& prefetch) {
     std::vector<HostOnlyFile> hostOnly;
     bool failed = false;
     try {
-      files = listedFiles(prefetch.hostDir, prefetch.names, &prefetch.localDays, &hostOnly);
+      files = listedFiles(prefetch.disk, prefetch.hostDir, prefetch.names, &prefetch.localDays, &hostOnly);
     } catch (...) {
       failed = true;
     }
@@ -387,6 +383,7 @@ void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view 
       prefetch.hostDir = hostDir;
       prefetch.version = *version;
       prefetch.names = std::move(names);
+      prefetch.disk = paths.disk();
       prefetch.failed = false;
       prefetch.pending = true;
     }

@@ -74,15 +74,15 @@ struct LocalDays {
 };
 
 // The facts of those of the names that DOS would list, in their order.
-// Asks the host only (fstatat, localtime_r), never the cache: any thread
+// Asks the disk and local time only, never the cache: any thread
 // may run it. `localDays`, when given, serves every thread it starts.
 // `hostOnly`, when given, gets the names' HostOnlyFiles, in their order.
-std::vector<ListedFile> listedFiles(const std::filesystem::path& hostDir, const ListingNames& names,
+std::vector<ListedFile> listedFiles(Disk& disk, const std::filesystem::path& hostDir, const ListingNames& names,
                                     LocalDays* localDays = nullptr, std::vector<HostOnlyFile>* hostOnly = nullptr);
 
-// Adds the facts of one file (`statPath` a whole host path), unless DOS
+// Adds the facts of one file (`path` a whole host path), unless DOS
 // would not list it.
-bool addListedFile(std::vector<ListedFile>& files, const char* statPath, std::string_view name);
+bool addListedFile(Disk& disk, std::vector<ListedFile>& files, const HostPath& path, std::string_view name);
 
 // The gathering ahead, one directory at a time, on a thread that lives as
 // long as this. Not to be moved or copied: its thread works on its members.
@@ -99,6 +99,7 @@ struct ListingPrefetch {
   std::uint64_t version = 0;
   int dateOrder = 0;
   ListingNames names;
+  Disk disk;  // the run's, for the gathering thread's look-ups
   // Written by the gathering thread until it says it is done.
   std::vector<ListedFile> files;
   std::vector<HostOnlyFile> hostOnly;

@@ -764,7 +764,7 @@ namespace {
 // written it while the new text was flushed.
 bool changedSince(TextFile& file, DosPaths& paths, const std::optional<FileStamp>& unchangedFrom) {
   if (paths.beforeReplacing()) paths.beforeReplacing()(file.hostPath());
-  return unchangedFrom && fileStamp(file.hostPath()) != unchangedFrom;
+  return unchangedFrom && fileStamp(paths.disk(), file.hostPath()) != unchangedFrom;
 }
 
 }  // namespace

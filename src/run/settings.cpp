@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "platform/host_files.h"
+#include "host/host_files.h"
 
 namespace ordeline {
 

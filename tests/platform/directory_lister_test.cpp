@@ -647,7 +647,7 @@ TEST_F(DirectoryListerTest, HoldsListedFileLooksForARegularFileOfAnEightThreeNam
     c.make(temp / "c/AREA");
     bool listHere = fs::exists(temp / "c/AREA/LIST.LST");
     DosPaths dos = paths();
-    EXPECT_EQ(holdsListedFile(dos, "C:\\AREA\\", fileStamp(temp / "c/AREA/LIST.LST")), c.holds);
+    EXPECT_EQ(holdsListedFile(dos, "C:\\AREA\\", fileStamp(dos.disk(), temp / "c/AREA/LIST.LST")), c.holds);
     // Without the exception the list is a file like any other.
     EXPECT_EQ(holdsListedFile(dos, "C:\\AREA", std::nullopt), c.holds || listHere);
   }

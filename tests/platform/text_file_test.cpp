@@ -552,7 +552,7 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
       DosPaths dos{{{'C', temp.path()}}, temp.path()};
       if (dryRun) dos.writeNothing();
       writeBytes(temp / "LIST.LST", "old\r\n");
-      std::optional<FileStamp> read = fileStamp(temp / "LIST.LST");
+      std::optional<FileStamp> read = fileStamp(dos.disk(), temp / "LIST.LST");
       std::string flushed;
       dos.setBeforeReplacing([&](const fs::path& hostPath) {
         if (!dryRun) flushed = readBytes(temp / ".LIST.LST.ordeline");

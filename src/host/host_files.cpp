@@ -1,4 +1,4 @@
-#include "platform/host_files.h"
+#include "host/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
