@@ -1,9 +1,9 @@
 #include "platform/clock.h"
 
-#include <time.h>
-
 #include <cstdio>
 
+#include "host/local_time.h"
+#include "host/system_clock.h"
 #include "platform/failure.h"
 
 namespace ordeline {
@@ -19,20 +19,19 @@ std::string twoDigits(int value) {
 }  // namespace
 
 ClockReading readSystemClock() {
-  timespec now{};
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0) throw Failure("the system clock cannot be read");
-  tm local{};
-  if (localtime_r(&now.tv_sec, &local) == nullptr) throw Failure("the local time cannot be worked out");
+  std::optional<SystemTime> now = systemTimeNow();
+  if (!now) throw Failure("the system clock cannot be read");
+  std::optional<LocalMoment> local = localMoment(now->seconds);
+  if (!local) throw Failure("the local time cannot be worked out");
   ClockReading reading;
-  reading.date = std::chrono::year_month_day{
-      std::chrono::year{local.tm_year + 1900},
-      std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
-      std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
-  reading.hour = local.tm_hour;
-  reading.minute = local.tm_min;
+  reading.date = std::chrono::year_month_day{std::chrono::year{local->year},
+                                             std::chrono::month{static_cast<unsigned>(local->month)},
+                                             std::chrono::day{static_cast<unsigned>(local->day)}};
+  reading.hour = local->hour;
+  reading.minute = local->minute;
   // A leap second is shown as the last ordinary one.
-  reading.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  reading.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
+  reading.second = local->second > 59 ? 59 : local->second;
+  reading.hundredths = static_cast<int>(now->nanoseconds / 10'000'000);
   return reading;
 }
 

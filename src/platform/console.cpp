@@ -1,9 +1,8 @@
 #include "platform/console.h"
 
-#include <langinfo.h>
-
 #include <string>
 
+#include "host/locale.h"
 #include "platform/code_page.h"
 
 namespace ordeline {
@@ -20,12 +19,9 @@ void showLine(Console& console, std::string_view text, std::string_view hostText
 }
 
 bool localeIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr) return false;
   // "UTF-8", "utf8" and the like, compared without the C library's case rules.
   std::string name;
-  for (const char* at = codeset; *at != '\0'; ++at) {
-    char byte = *at;
+  for (char byte : localeCodeSet()) {
     if (byte == '-' || byte == '_') continue;
     if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
     name += byte;

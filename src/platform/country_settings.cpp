@@ -1,9 +1,9 @@
 #include "platform/country_settings.h"
 
-#include <langinfo.h>
-
 #include <string>
 #include <vector>
+
+#include "host/locale.h"
 
 namespace ordeline {
 
@@ -123,9 +123,7 @@ CountrySettings countryFromFormats(std::string_view dateFormat, std::string_view
 }
 
 CountrySettings countryFromLocale() {
-  const char* dateFormat = nl_langinfo(D_FMT);
-  const char* timeFormat = nl_langinfo(T_FMT);
-  return countryFromFormats(dateFormat == nullptr ? "" : dateFormat, timeFormat == nullptr ? "" : timeFormat);
+  return countryFromFormats(localeDateFormat(), localeTimeFormat());
 }
 
 }  // namespace ordeline

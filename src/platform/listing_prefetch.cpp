@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/local_time.h"
 #include "platform/byte_order.h"
 
 namespace ordeline {
@@ -30,8 +31,8 @@ bool hasSmallLetter(std::string_view name) {
 }
 
 // Local time by the UTC offset of the moment's day, learnt once a day with
-// two calls of localtime_r (a day whose offset changes is asked moment by
-// moment): a listing's files have dates on a few thousand days at most.
+// two look-ups of the host's local time (a day whose offset changes is
+// asked moment by moment): a listing's files have dates on a few thousand days at most.
 constexpr std::int32_t offsetChanges = std::numeric_limits<std::int32_t>::min();
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
@@ -41,15 +42,15 @@ std::atomic<std::uint64_t>& slotOfDay(LocalDays& days, std::int64_t day) {
   return days.known[static_cast<std::uint32_t>(day) % LocalDays::slots];
 }
 
-bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
+bool localTime(std::int64_t moment, LocalDays* cache, ListedFile& file) {
   if (cache == nullptr) {
-    struct tm local {};
-    if (::localtime_r(&moment, &local) == nullptr) return false;
-    file.year = static_cast<std::uint8_t>(((local.tm_year + 1900) % 100 + 100) % 100);
-    file.month = static_cast<std::uint8_t>(local.tm_mon + 1);
-    file.day = static_cast<std::uint8_t>(local.tm_mday);
-    file.hour = static_cast<std::uint8_t>(local.tm_hour);
-    file.minute = static_cast<std::uint8_t>(local.tm_min);
+    std::optional<LocalMoment> local = localMoment(moment);
+    if (!local) return false;
+    file.year = static_cast<std::uint8_t>((local->year % 100 + 100) % 100);
+    file.month = static_cast<std::uint8_t>(local->month);
+    file.day = static_cast<std::uint8_t>(local->day);
+    file.hour = static_cast<std::uint8_t>(local->hour);
+    file.minute = static_cast<std::uint8_t>(local->minute);
     return true;
   }
   std::int64_t day = floorDiv(moment, 86400);
@@ -60,20 +61,22 @@ bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
   std::atomic<std::uint64_t>& slot = slotOfDay(*cache, day);
   std::uint64_t known = slot.load(std::memory_order_relaxed);
   if (static_cast<std::uint32_t>(known >> 32) != dayBits) {
-    struct tm first {}, last {};
-    time_t start = static_cast<time_t>(day * 86400), end = start + 86399;
-    if (::localtime_r(&start, &first) == nullptr || ::localtime_r(&end, &last) == nullptr) return false;
-    std::int32_t learnt = first.tm_gmtoff == last.tm_gmtoff ? static_cast<std::int32_t>(first.tm_gmtoff) : offsetChanges;
+    std::int64_t start = day * 86400, end = start + 86399;
+    std::optional<LocalMoment> first = localMoment(start);
+    if (!first) return false;
+    std::optional<LocalMoment> last = localMoment(end);
+    if (!last) return false;
+    std::int32_t learnt = first->offsetSeconds == last->offsetSeconds ? first->offsetSeconds : offsetChanges;
     known = (std::uint64_t{dayBits} << 32) | static_cast<std::uint32_t>(learnt);
     slot.store(known, std::memory_order_relaxed);
   }
   std::int32_t offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(known));
   int year, month, dayOfMonth, hour, minute;
   if (offset == offsetChanges) {
-    struct tm local {};
-    if (::localtime_r(&moment, &local) == nullptr) return false;
-    year = local.tm_year + 1900, month = local.tm_mon + 1, dayOfMonth = local.tm_mday;
-    hour = local.tm_hour, minute = local.tm_min;
+    std::optional<LocalMoment> local = localMoment(moment);
+    if (!local) return false;
+    year = local->year, month = local->month, dayOfMonth = local->day;
+    hour = local->hour, minute = local->minute;
   } else {
     std::int64_t local = static_cast<std::int64_t>(moment) + offset;
     std::int64_t localDay = floorDiv(local, 86400);
@@ -93,7 +96,7 @@ bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
 
 // The facts of one file of an 8.3 name but its local time, unless DOS would
 // not list it; gives the time of its last change, for localTime.
-std::optional<time_t> factsBeforeTime(ListedFile& file, const StatusAnswer& answer, std::string_view name) {
+std::optional<std::int64_t> factsBeforeTime(ListedFile& file, const StatusAnswer& answer, std::string_view name) {
   if (answer.error) return std::nullopt;
   const FileStatus& status = answer.status;
   bool isFile = status.type == EntryType::regular;
@@ -105,14 +108,14 @@ std::optional<time_t> factsBeforeTime(ListedFile& file, const StatusAnswer& answ
     char c = name[i];
     file.name[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return static_cast<time_t>(status.modifiedSeconds);
+  return static_cast<std::int64_t>(status.modifiedSeconds);
 }
 
 // The facts of one file, unless DOS would not list it.
 bool factsOf(ListedFile& file, const StatusAnswer& status, std::string_view name, LocalDays* days) {
   if (!isShortName(name)) return false;
-  std::optional<time_t> changed = factsBeforeTime(file, status, name);
-  // localtime_r reads the time zone once, on its first use: a run does not
+  std::optional<std::int64_t> changed = factsBeforeTime(file, status, name);
+  // The host reads the time zone once, on its first use: a run does not
   // look at /etc/localtime again for every listing.
   return changed && localTime(*changed, days, file);
 }
@@ -243,7 +246,7 @@ std::vector<ListedFile> listedFiles(Disk& disk, const fs::path& hostDir, const L
     // slot, asked of the memory meanwhile, is then at hand.
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t waiting = none;
-    time_t waitingTime = 0;
+    std::int64_t waitingTime = 0;
     for (std::size_t k = from; k < to; ++k) {
       std::uint32_t i = order[k];
       // In inode order the names and facts are taken all over their
@@ -262,7 +265,7 @@ std::vector<ListedFile> listedFiles(Disk& disk, const fs::path& hostDir, const L
         return disk.status((hostDir / names[i]).native());
       };
       bool dosName = isShortName(names[i]);
-      std::optional<time_t> changed;
+      std::optional<std::int64_t> changed;
       if (dosName) changed = factsBeforeTime(files[i], statusNow(), names[i]);
       if (changed && days != nullptr) __builtin_prefetch(&slotOfDay(*days, floorDiv(*changed, 86400)));
       if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]) ? shownListed : notShown;

@@ -8,8 +8,6 @@
 // has neither changed that directory nor read it afresh since. One thread
 // serves the whole run, one directory at a time.
 
-#include <time.h>
-
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -61,7 +59,7 @@ ListingNames listingNames(DosPaths& paths, const std::filesystem::path& hostDir)
 
 // The UTC offset of days met lately, or offsetChanges: the memory of local
 // time that the threads gathering a listing share, so that a file's date
-// costs no localtime_r. A slot a day by the day's low bits, the day in the
+// costs no asking of the host's local time. A slot a day by the day's low bits, the day in the
 // high half and its offset in the low: one atomic word, read and written
 // whole by any thread, and no chase through a hash table.
 struct LocalDays {

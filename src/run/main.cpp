@@ -1,6 +1,3 @@
-#include <malloc.h>
-
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -8,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "host/locale.h"
+#include "host/memory.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/country_settings.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  // Each area allocates and frees about the same memory as the last: kept
-  // rather than handed back to the system and faulted in again every time.
-  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+  ordeline::takeLocaleFromEnvironment();
+  ordeline::keepFreedMemory();
   std::ios::sync_with_stdio(false);
 
   ordeline::Host host;

@@ -5,7 +5,7 @@
 #include "forum/area_list.h"
 #include "forum/forum_table.h"
 #include "listfile/list_maintainer.h"
-#include "platform/board_lock.h"
+#include "host/board_lock.h"
 #include "host/board_root.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"

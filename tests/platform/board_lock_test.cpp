@@ -1,4 +1,4 @@
-#include "platform/board_lock.h"
+#include "host/board_lock.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "platform/board_lock.h"
+#include "host/board_lock.h"
 
 #include <errno.h>
 #include <fcntl.h>

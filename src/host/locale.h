@@ -1,0 +1,18 @@
+#pragma once
+
+// What the host's locale says, once the program has taken it on.
+
+#include <string>
+
+namespace ordeline {
+
+// Takes on the locale that the environment names (LANG, LC_ALL, ...).
+void takeLocaleFromEnvironment();
+
+// The locale's character set ("UTF-8", "ISO-8859-1", ...), empty when unknown.
+std::string localeCodeSet();
+// The locale's date and time formats, in strftime's terms; empty when unknown.
+std::string localeDateFormat();
+std::string localeTimeFormat();
+
+}  // namespace ordeline

@@ -1,0 +1,16 @@
+#pragma once
+
+// The host's users by name.
+
+#include <cstdint>
+#include <string>
+
+namespace ordeline {
+
+// The host's name for a user, or the number where it knows no name.
+std::string userName(std::uint32_t user);
+
+// The user the program acts as (its effective user).
+std::uint32_t effectiveUser();
+
+}  // namespace ordeline
