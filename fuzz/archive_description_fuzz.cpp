@@ -4,12 +4,14 @@
 // the rules: at most 100, within 16 KiB, no byte below 0x20, no blank at
 // either end, no empty first or last line, and the rules applied to them
 // again give them back. A 7-Zip whose packed header is over the budget
-// gives none, and no child grows the process by more than 64 MiB.
+// gives none, and no child grows past what the process had by more than
+// 64 MiB.
 
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,7 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 namespace ordeline::fuzz {
 namespace {
 
-constexpr long growthCapKiB = 64 * 1024;
+constexpr std::uint64_t growthCap = 64 * 1024 * 1024;
 
 void checkLines(const std::vector<std::string>& lines, std::size_t textLimit, const char* what) {
   require(lines.size() <= descriptionLineLimit, what, "more than 100 lines");
@@ -43,14 +45,19 @@ void checkLines(const std::vector<std::string>& lines, std::size_t textLimit, co
   require(descriptionLines(text) == lines, what, "the rules do not give their own lines back");
 }
 
-// A child's peak counts what it shares with this process: it may pass this
-// process's own peak by the cap at most.
-void checkChildren() {
-  struct rusage self {}, children {};
-  ::getrusage(RUSAGE_SELF, &self);
-  ::getrusage(RUSAGE_CHILDREN, &children);
-  require(children.ru_maxrss <= self.ru_maxrss + growthCapKiB, "a child reading an archive grew past the cap",
-          std::to_string(children.ru_maxrss) + " KiB against " + std::to_string(self.ru_maxrss) + " KiB");
+// This process's resident memory now, from /proc/self/statm.
+std::uint64_t residentNow() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// A child's peak counts what it shares with this process: it may pass what
+// this process had when the child was made by the cap at most.
+void checkChild(std::uint64_t childPeak, std::uint64_t residentBefore) {
+  require(childPeak <= residentBefore + growthCap, "a child reading an archive grew past the cap",
+          std::to_string(childPeak / 1024) + " KiB against " + std::to_string(residentBefore / 1024) + " KiB");
 }
 
 }  // namespace
@@ -60,13 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace ordeline;
   using namespace ordeline::fuzz;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> lines = archiveDescriptionOf(bytes);
+  std::uint64_t childPeak = 0;
+  std::uint64_t before = residentNow();
+  std::vector<std::string> lines = archiveDescriptionOf(bytes, &childPeak);
   checkLines(lines, descriptionReadLimit, "an archive's description breaks the rules");
   std::optional<std::uint64_t> packedHeader = packedHeaderSize(bytes);
   if (!packedHeader || *packedHeader > archiveDataBudget) {
     require(lines.empty(), "a 7-Zip whose packed header is over the budget gives a description");
   }
-  checkChildren();
+  checkChild(childPeak, before);
   checkLines(descriptionLines(bytes), size, "a text's lines break the rules");
   return 0;
 }

@@ -439,13 +439,14 @@ constexpr unsigned stuckSeconds = 6 * archiveCpuSeconds;
 
 // The reading done in a child within the hard cap. The lines travel as
 // one text, each ended by LF: no line holds a byte below 0x20.
-std::vector<std::string> describedApart(const std::function<std::vector<std::string>()>& read) {
+std::vector<std::string> describedApart(const std::function<std::vector<std::string>()>& read, std::uint64_t* childPeak) {
   WorkLimits limits{archiveMemoryCap, archiveCpuSeconds, stuckSeconds};
   BoundedOutcome outcome = runBounded(limits, [&read] {
     std::string text;
     for (const std::string& line : read()) text += line + '\n';
     return text;
   });
+  if (childPeak != nullptr) *childPeak = outcome.peakResidentBytes;
   std::vector<std::string> lines;
   if (!outcome.answer) return lines;
   std::string_view text = *outcome.answer;
@@ -458,12 +459,12 @@ std::vector<std::string> describedApart(const std::function<std::vector<std::str
 
 }  // namespace
 
-std::vector<std::string> archiveDescription(const std::filesystem::path& hostFile) {
-  return describedApart([&hostFile] { return describeFile(hostFile); });
+std::vector<std::string> archiveDescription(const std::filesystem::path& hostFile, std::uint64_t* childPeak) {
+  return describedApart([&hostFile] { return describeFile(hostFile); }, childPeak);
 }
 
-std::vector<std::string> archiveDescriptionOf(std::string_view bytes) {
-  return describedApart([bytes] { return describeMemory(bytes); });
+std::vector<std::string> archiveDescriptionOf(std::string_view bytes, std::uint64_t* childPeak) {
+  return describedApart([bytes] { return describeMemory(bytes); }, childPeak);
 }
 
 std::optional<std::uint64_t> packedHeaderSize(std::string_view archive) {

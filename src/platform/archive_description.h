@@ -34,11 +34,13 @@ constexpr unsigned archiveCpuSeconds = 10;
 
 // The description lines of the archive at a host path; empty when there is
 // none to take (no archive, no such member, a member that cannot be read, a
-// budget exceeded). Never throws Failure.
-std::vector<std::string> archiveDescription(const std::filesystem::path& hostFile);
+// budget exceeded, the cap reached). Never throws Failure. `childPeak`,
+// when given, gets the peak resident memory of the child that read it
+// (what it shares with the run included), 0 when not known.
+std::vector<std::string> archiveDescription(const std::filesystem::path& hostFile, std::uint64_t* childPeak = nullptr);
 
 // The same for an archive held in memory.
-std::vector<std::string> archiveDescriptionOf(std::string_view bytes);
+std::vector<std::string> archiveDescriptionOf(std::string_view bytes, std::uint64_t* childPeak = nullptr);
 
 // The bytes that unpacking a 7-Zip archive's packed header yields, all of
 // them before its first member is seen: 0 for an archive that is no 7-Zip
