@@ -11,7 +11,8 @@
 set -euo pipefail
 
 build=(cmake make g++ gzip libc-bin libarchive-dev)
-tests=("${build[@]}" libgtest-dev libgmock-dev)
+# p7zip-full: the tests make solid PPMd archives with 7z.
+tests=("${build[@]}" libgtest-dev libgmock-dev p7zip-full)
 ci=("${tests[@]}" groff man-db dpkg-dev clang libclang-rt-14-dev strace)
 
 case "${1:-}" in

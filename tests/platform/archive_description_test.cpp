@@ -184,6 +184,8 @@ TEST(ArchiveDescription, DataBudget) {
   auto withBefore = [&diz](const ArchiveKind& kind, std::size_t before) {
     return makeArchive(kind, {file("BIG.DAT", std::string(before, '\0')), file("FILE_ID.DIZ", diz)});
   };
+  // The packed header's size, from an archive whose member's size takes
+  // as many bytes to write as the ones below.
   const std::uint64_t header = packedHeaderSize(withBefore(sevenZip, archiveDataBudget - 4096)).value_or(0);
   ASSERT_GT(header, 0u);
   const std::size_t fits = archiveDataBudget - diz.size() - header;
