@@ -105,7 +105,12 @@ std::string packedHeaderClaiming(std::uint64_t claim) {
 // empty files and after them a stored FILE_ID.DIZ.
 std::string namingMany(std::size_t count, bool plain = false) {
   std::string names;
-  for (std::size_t i = 0; i < count; ++i) names += utf16Name("F" + std::to_string(i));
+  names.reserve(count * 16);
+  for (std::size_t i = 0; i < count; ++i) {
+    names.append("F", 2);
+    for (char digit : std::to_string(i)) names.append({digit, '\0'});
+    names.append(2, '\0');
+  }
   names += utf16Name("FILE_ID.DIZ");
   std::string emptyStreams((count + 1 + 7) / 8, '\0');
   for (std::size_t i = 0; i < count; ++i) emptyStreams[i / 8] = static_cast<char>(emptyStreams[i / 8] | 0x80 >> (i % 8));

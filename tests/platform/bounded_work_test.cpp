@@ -57,13 +57,14 @@ TEST(BoundedWork, MemoryPastTheCapGivesNoAnswer) {
   EXPECT_EQ(past.answer, std::nullopt);
   // The allocation failed: the child never grew by the 256 MiB.
   EXPECT_LT(past.peakResidentBytes, within.peakResidentBytes + 64 * mib);
-  // A library's malloc of terabytes gets a null, not memory.
+  // A library's malloc of terabytes gets no memory: a null, or under the
+  // address sanitizer the child's end.
   BoundedOutcome terabytes = runBounded(limits, [] {
     void* memory = std::malloc(std::size_t{1} << 40);
     std::free(memory);
     return std::string(memory == nullptr ? "null" : "memory");
   });
-  EXPECT_EQ(terabytes.answer, std::optional<std::string>("null"));
+  EXPECT_NE(terabytes.answer, std::optional<std::string>("memory"));
 }
 
 TEST(BoundedWork, ProcessorTimePastTheCapGivesNoAnswer) {
