@@ -138,9 +138,12 @@ Attempt attempt(const WorkLimits& limits, const std::function<std::string()>& wo
   do {
     waited = ::wait4(child, &status, 0, &usage);
   } while (waited < 0 && errno == EINTR);
-  if (waited != child) return result;
-  result.outcome.peakResidentBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
-  bool whole = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !answer.empty() && answer.back() == answerEnd;
+  // A run started with SIGCHLD ignored has its children reaped for it:
+  // then the answer's last byte alone tells that the work came to its end.
+  bool reaped = waited == child;
+  if (reaped) result.outcome.peakResidentBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+  bool ended = !reaped || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  bool whole = ended && !answer.empty() && answer.back() == answerEnd;
   if (!result.stuck && whole) {
     answer.pop_back();
     result.outcome.answer = std::move(answer);

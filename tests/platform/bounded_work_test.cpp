@@ -50,6 +50,19 @@ std::string touching(std::size_t bytes) {
   return std::to_string(memory[4096]);
 }
 
+// A run whose starter ignored SIGCHLD cannot wait for its children: the
+// answer still comes back, a failed work still gives none.
+TEST(BoundedWork, AnswersWhereChildrenAreReapedForTheRun) {
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+  BoundedOutcome answered = runBounded(limits, [] { return std::string("reaped"); });
+  BoundedOutcome failed = runBounded(limits, []() -> std::string { throw std::runtime_error("no"); });
+  ::sigaction(SIGCHLD, &before, nullptr);
+  EXPECT_EQ(answered.answer, std::optional<std::string>("reaped"));
+  EXPECT_EQ(failed.answer, std::nullopt);
+}
+
 TEST(BoundedWork, MemoryPastTheCapGivesNoAnswer) {
   BoundedOutcome within = runBounded(limits, [] { return touching(16 * mib); });
   EXPECT_EQ(within.answer, std::optional<std::string>("0"));
