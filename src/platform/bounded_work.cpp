@@ -47,6 +47,8 @@ bool mappedBytes(std::uint64_t& bytes) {
 }
 
 // In the child: the caps. Without the memory cap the child gives no answer.
+// A child ended by a limit or a crash leaves no core file behind in the
+// run's directory.
 bool limitChild(const WorkLimits& limits) {
   std::uint64_t mapped = 0;
   if (!mappedBytes(mapped)) return false;
@@ -55,7 +57,9 @@ bool limitChild(const WorkLimits& limits) {
   struct rlimit cpu;
   cpu.rlim_cur = limits.cpuSeconds;
   cpu.rlim_max = limits.cpuSeconds + 1;
-  return ::setrlimit(RLIMIT_AS, &memory) == 0 && ::setrlimit(RLIMIT_CPU, &cpu) == 0;
+  struct rlimit core = {0, 0};
+  return ::setrlimit(RLIMIT_AS, &memory) == 0 && ::setrlimit(RLIMIT_CPU, &cpu) == 0 &&
+         ::setrlimit(RLIMIT_CORE, &core) == 0;
 }
 
 bool writeAll(int fd, const char* bytes, std::size_t size) {

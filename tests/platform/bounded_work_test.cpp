@@ -5,6 +5,7 @@
 #include "platform/bounded_work.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,17 @@ TEST(BoundedWork, MemoryPastTheCapGivesNoAnswer) {
     return std::string(memory == nullptr ? "null" : "memory");
   });
   EXPECT_NE(terabytes.answer, std::optional<std::string>("memory"));
+}
+
+// A child ended by its processor time or a crash would dump its core in
+// the run's directory.
+TEST(BoundedWork, TheChildLeavesNoCore) {
+  BoundedOutcome outcome = runBounded(limits, [] {
+    struct rlimit core {};
+    ::getrlimit(RLIMIT_CORE, &core);
+    return std::to_string(core.rlim_cur) + " " + std::to_string(core.rlim_max);
+  });
+  EXPECT_EQ(outcome.answer, std::optional<std::string>("0 0"));
 }
 
 TEST(BoundedWork, ProcessorTimePastTheCapGivesNoAnswer) {
