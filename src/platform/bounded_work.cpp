@@ -144,9 +144,9 @@ Attempt attempt(const WorkLimits& limits, const std::function<std::string()>& wo
   } while (waited < 0 && errno == EINTR);
   // A run started with SIGCHLD ignored has its children reaped for it:
   // then the answer's last byte alone tells that the work came to its end.
-  bool reaped = waited == child;
-  if (reaped) result.outcome.peakResidentBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
-  bool ended = !reaped || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  bool waitedFor = waited == child;
+  if (waitedFor) result.outcome.peakResidentBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+  bool ended = !waitedFor || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
   bool whole = ended && !answer.empty() && answer.back() == answerEnd;
   if (!result.stuck && whole) {
     answer.pop_back();
