@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include "platform/local_time.h"
+
 namespace ordeline {
 
 namespace {
@@ -125,7 +127,13 @@ Attempt attempt(const WorkLimits& limits, const std::function<std::string()>& wo
   if (::pipe2(ends, O_CLOEXEC) != 0) return result;
   pipe.read = ends[0];
   pipe.write = ends[1];
-  pid_t child = ::fork();
+  pid_t child;
+  {
+    // No thread of the run is inside the C library's local-time lock when
+    // the copy is made, so the child's own time conversions cannot hang.
+    std::unique_lock<std::mutex> noLocalTime = holdLocalTime();
+    child = ::fork();
+  }
   if (child < 0) return result;
   if (child == 0) {
     ::close(pipe.read);

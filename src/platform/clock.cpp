@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/failure.h"
+#include "platform/local_time.h"
 
 namespace ordeline {
 
@@ -22,7 +23,7 @@ ClockReading readSystemClock() {
   timespec now{};
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) throw Failure("the system clock cannot be read");
   tm local{};
-  if (localtime_r(&now.tv_sec, &local) == nullptr) throw Failure("the local time cannot be worked out");
+  if (!readLocalTime(now.tv_sec, local)) throw Failure("the local time cannot be worked out");
   ClockReading reading;
   reading.date = std::chrono::year_month_day{
       std::chrono::year{local.tm_year + 1900},

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/byte_order.h"
+#include "platform/local_time.h"
 
 namespace ordeline {
 
@@ -48,7 +49,7 @@ std::atomic<std::uint64_t>& slotOfDay(LocalDays& days, std::int64_t day) {
 bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
   if (cache == nullptr) {
     struct tm local {};
-    if (::localtime_r(&moment, &local) == nullptr) return false;
+    if (!readLocalTime(moment, local)) return false;
     file.year = static_cast<std::uint8_t>(((local.tm_year + 1900) % 100 + 100) % 100);
     file.month = static_cast<std::uint8_t>(local.tm_mon + 1);
     file.day = static_cast<std::uint8_t>(local.tm_mday);
@@ -66,7 +67,7 @@ bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
   if (static_cast<std::uint32_t>(known >> 32) != dayBits) {
     struct tm first {}, last {};
     time_t start = static_cast<time_t>(day * 86400), end = start + 86399;
-    if (::localtime_r(&start, &first) == nullptr || ::localtime_r(&end, &last) == nullptr) return false;
+    if (!readLocalTime(start, first) || !readLocalTime(end, last)) return false;
     std::int32_t learnt = first.tm_gmtoff == last.tm_gmtoff ? static_cast<std::int32_t>(first.tm_gmtoff) : offsetChanges;
     known = (std::uint64_t{dayBits} << 32) | static_cast<std::uint32_t>(learnt);
     slot.store(known, std::memory_order_relaxed);
@@ -75,7 +76,7 @@ bool localTime(time_t moment, LocalDays* cache, ListedFile& file) {
   int year, month, dayOfMonth, hour, minute;
   if (offset == offsetChanges) {
     struct tm local {};
-    if (::localtime_r(&moment, &local) == nullptr) return false;
+    if (!readLocalTime(moment, local)) return false;
     year = local.tm_year + 1900, month = local.tm_mon + 1, dayOfMonth = local.tm_mday;
     hour = local.tm_hour, minute = local.tm_min;
   } else {

@@ -24,6 +24,12 @@
 namespace ordeline {
 namespace {
 
+// The archives below are built by prefixing byte literals to strings.
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 false positive inside char_traits.h
+#endif
+
 using testing::ArchiveMember;
 using testing::makeArchive;
 using testing::sevenZipArchive;
@@ -288,6 +294,8 @@ TEST(ArchiveCap, SolidPpmd) {
     EXPECT_TRUE(withinCap(childPeak, before));
   }
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace ordeline

@@ -3,6 +3,7 @@
 // limits allow.
 
 #include "platform/bounded_work.h"
+#include "platform/local_time.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ordeline {
@@ -134,6 +138,29 @@ TEST(BoundedWork, AWorkThatFailsGivesNoAnswer) {
               return "killed";
             }).answer,
             std::nullopt);
+}
+
+// The listing's thread reads local time while the description's child is
+// made: the child must find the C library's time lock free, or its first
+// time conversion (an archive's dates) hangs until the wait runs out.
+TEST(BoundedWork, AChildMadeWhileAnotherThreadReadsLocalTimeIsNotStuck) {
+  std::atomic<bool> done{false};
+  std::thread reader([&done] {
+    std::tm local{};
+    for (std::time_t moment = 0; !done.load(std::memory_order_relaxed); moment += 3600) readLocalTime(moment, local);
+  });
+  int answered = 0;
+  for (int i = 0; i < 60; ++i) {
+    BoundedOutcome outcome = runBounded(WorkLimits{32 * mib, 2, 2}, [] {
+      std::tm local{};
+      std::time_t now = std::time(nullptr);
+      return std::string(::localtime_r(&now, &local) != nullptr ? "converted" : "no time");
+    });
+    if (outcome.answer == "converted") ++answered;
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(answered, 60);
 }
 
 }  // namespace

@@ -116,9 +116,9 @@ std::string deflated(std::string_view bytes) {
 std::string sevenZipNumber(std::uint64_t value) {
   int extra = 0;
   while (extra < 8 && value >= std::uint64_t{1} << (7 * (extra + 1))) ++extra;
-  if (extra == 8) return "\xFF" + littleEndian(value, 8);
-  auto first = static_cast<char>(((0xFF00u >> extra) & 0xFF) | (value >> (8 * extra)));
-  return first + littleEndian(value, extra);
+  // Appended, not prefixed: GCC 12 misreads a prefix as an overlapping copy.
+  std::string number(1, extra == 8 ? '\xFF' : static_cast<char>(((0xFF00u >> extra) & 0xFF) | (value >> (8 * extra))));
+  return number.append(littleEndian(value, extra));
 }
 
 std::string sevenZipArchive(std::string_view packed, std::string_view header) {
