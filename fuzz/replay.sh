@@ -16,7 +16,11 @@ for source in fuzz/*_fuzz.cpp; do
     continue
   fi
   log=$(mktemp)
-  if "${ORDELINE_FUZZ_BUILD_DIR:-build-fuzz}/$target" -runs=0 "$corpus" >"$log" 2>&1; then
+  # A target's own flags (its memory limit), as fuzz/run.sh gives them.
+  flags=()
+  # shellcheck disable=SC2207
+  if [ -f "fuzz/$target.flags" ]; then flags=($(cat "fuzz/$target.flags")); fi
+  if "${ORDELINE_FUZZ_BUILD_DIR:-build-fuzz}/$target" "${flags[@]}" -runs=0 "$corpus" >"$log" 2>&1; then
     echo "fuzz/replay.sh: $target: $(ls "$corpus" | wc -l) inputs replayed, no finding"
     passed=$((passed + 1))
   else

@@ -4,6 +4,7 @@
 #   TARGET   a fuzz/*_fuzz.cpp name without .cpp (e.g. forum_table_fuzz)
 #   SECONDS  how long to fuzz (-max_total_time)
 #   JOBS     parallel fuzzing processes (default 1; more uses -fork)
+# A target's fuzz/TARGET.flags, where there is one, adds its own flags.
 # New inputs go to a scratch corpus outside the repository,
 # ${ORDELINE_FUZZ_SCRATCH:-${TMPDIR:-/tmp}/ordeline-fuzz}/TARGET/corpus, and
 # crashing inputs to .../TARGET/artifacts. With MERGE=1 the inputs that add
@@ -13,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
-  sed -n '2,12p' "$0" >&2
+  sed -n '2,13p' "$0" >&2
   exit 2
 fi
 target=$1
@@ -33,6 +34,9 @@ scratch=${ORDELINE_FUZZ_SCRATCH:-${TMPDIR:-/tmp}/ordeline-fuzz}/$target
 mkdir -p "$scratch/corpus" "$scratch/artifacts"
 flags=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$scratch/artifacts/")
 if [ "$jobs" -gt 1 ]; then flags+=(-fork="$jobs"); fi
+# A target's own libFuzzer flags (its memory limit), from fuzz/TARGET.flags.
+# shellcheck disable=SC2207
+if [ -f "fuzz/$target.flags" ]; then flags+=($(cat "fuzz/$target.flags")); fi
 # shellcheck disable=SC2206
 extra=(${FUZZ_FLAGS:-})
 echo "fuzz/run.sh: $target for ${seconds}s, $jobs job(s); new inputs in $scratch/corpus, crashes in $scratch/artifacts"

@@ -13,7 +13,8 @@
 set -euo pipefail
 
 build=(cmake make g++ gzip libc-bin libarchive-dev)
-tests=("${build[@]}" libgtest-dev libgmock-dev)
+# p7zip-full: the tests make solid PPMd archives with 7z.
+tests=("${build[@]}" libgtest-dev libgmock-dev p7zip-full)
 ci=("${tests[@]}" groff man-db dpkg-dev clang libclang-rt-14-dev strace)
 cross=(dpkg-dev g++-aarch64-linux-gnu qemu-user libarchive-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64)
 

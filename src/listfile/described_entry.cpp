@@ -14,7 +14,7 @@ std::string describedEntry(RunContext& context, std::string_view directory, std:
   if (!context.site.addDescriptions) return bareEntry;
   std::vector<std::string> lines;
   try {
-    lines = archiveDescription(context.paths.findExisting(std::string(directory) + std::string(trimRightView(name))));
+    lines = archiveDescription(context.paths.disk(), context.paths.findExisting(std::string(directory) + std::string(trimRightView(name))));
   } catch (const Failure&) {
     return bareEntry;
   }

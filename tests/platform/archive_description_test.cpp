@@ -176,38 +176,48 @@ TEST(ArchiveDescription, HeaderBudget) {
   }
 }
 
-// Decompressed bytes: at most 16 MiB in all. A solid archive must unpack
-// the members before the description, which count; a ZIP passes over them
-// by their offsets, which costs nothing.
+// Decompressed bytes: at most 2 MiB in all. A solid archive must unpack
+// its packed header and the members before the description, which count; a
+// ZIP passes over them by their offsets, which costs nothing.
 TEST(ArchiveDescription, DataBudget) {
   const std::string diz = "WITHIN BUDGET\r\n";
+  auto withBefore = [&diz](const ArchiveKind& kind, std::size_t before) {
+    return makeArchive(kind, {file("BIG.DAT", std::string(before, '\0')), file("FILE_ID.DIZ", diz)});
+  };
+  // The packed header's size, from an archive whose member's size takes
+  // as many bytes to write as the ones below.
+  const std::uint64_t header = packedHeaderSize(withBefore(sevenZip, archiveDataBudget - 4096)).value_or(0);
+  ASSERT_GT(header, 0u);
+  const std::size_t fits = archiveDataBudget - diz.size() - header;
   struct Case {
     const char* what;
     ArchiveKind kind;
     std::size_t before;
     Lines lines;
   } cases[] = {
-      {"7-Zip, just within", sevenZip, archiveDataBudget - diz.size(), {"WITHIN BUDGET"}},
-      {"7-Zip, one byte past", sevenZip, archiveDataBudget - diz.size() + 1, {}},
+      {"7-Zip, just within", sevenZip, fits, {"WITHIN BUDGET"}},
+      {"7-Zip, one byte past", sevenZip, fits + 1, {}},
       {"ZIP, far past", deflatedZip, archiveDataBudget + 1024 * 1024, {"WITHIN BUDGET"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string archive = makeArchive(c.kind, {file("BIG.DAT", std::string(c.before, '\0')), file("FILE_ID.DIZ", diz)});
+    std::string archive = withBefore(c.kind, c.before);
+    EXPECT_EQ(packedHeaderSize(archive), c.kind.format == "7zip" ? header : 0);
     EXPECT_EQ(archiveDescriptionOf(archive), c.lines);
   }
 }
 
 TEST(ArchiveDescription, HostFiles) {
   testing::TempDir dir;
+  Disk disk = posixDisk();
   testing::writeBytes(dir / "GAME.ZIP", makeArchive(deflatedZip, {file("FILE_ID.DIZ", typicalDiz)}));
-  EXPECT_EQ(archiveDescription(dir / "GAME.ZIP"), typicalLines);
+  EXPECT_EQ(archiveDescription(disk, dir / "GAME.ZIP"), typicalLines);
   // What is not a regular file is never read: a FIFO would hang the run.
   ASSERT_EQ(::mkfifo((dir / "PIPE.ZIP").c_str(), 0644), 0);
-  EXPECT_EQ(archiveDescription(dir / "PIPE.ZIP"), Lines{});
+  EXPECT_EQ(archiveDescription(disk, dir / "PIPE.ZIP"), Lines{});
   std::filesystem::create_directory(dir / "DIR.ZIP");
-  EXPECT_EQ(archiveDescription(dir / "DIR.ZIP"), Lines{});
-  EXPECT_EQ(archiveDescription(dir / "MISSING.ZIP"), Lines{});
+  EXPECT_EQ(archiveDescription(disk, dir / "DIR.ZIP"), Lines{});
+  EXPECT_EQ(archiveDescription(disk, dir / "MISSING.ZIP"), Lines{});
 }
 
 }  // namespace

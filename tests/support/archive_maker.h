@@ -3,6 +3,7 @@
 // Archives made in memory with libarchive's writer, for the tests and the
 // fuzz seeds: nothing downloaded, every byte made here.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,17 @@ struct ArchiveKind {
 
 // The archive's bytes. Throws std::runtime_error when the writer refuses.
 std::string makeArchive(const ArchiveKind& kind, const std::vector<ArchiveMember>& members);
+
+// Bytes packed with Deflate and no wrapper, as a 7-Zip folder holds them.
+std::string deflated(std::string_view bytes);
+
+// A number as 7-Zip writes it in a header: the first byte's leading ones
+// count the bytes that follow, low byte first.
+std::string sevenZipNumber(std::uint64_t value);
+
+// A 7-Zip archive of packed streams and a header written by hand (plain or
+// packed); its start header, with the offset, size and check sums, is made
+// for them.
+std::string sevenZipArchive(std::string_view packed, std::string_view header);
 
 }  // namespace ordeline::testing
