@@ -144,6 +144,8 @@ class DosPaths {
   BoardRoots& board() { return *board_; }
   // The host's files, as the file layer reaches them.
   Disk& disk() { return disk_; }
+  // Puts another disk in its place: one that fails on demand, in tests.
+  void setDisk(Disk disk) { disk_ = std::move(disk); }
 
   // A dry run: from here on the file layer changes nothing on the host. It
   // checks what each change would meet, as a real one would, and keeps the
