@@ -2,16 +2,13 @@
 
 namespace ordeline {
 
-std::optional<FileStamp> fileStamp(Disk& disk, const std::filesystem::path& hostPath) {
+std::optional<FileStamp> fileStamp(Disk& disk, const std::filesystem::path& hostPath, std::uint64_t* linkCount) {
+  if (linkCount != nullptr) *linkCount = 0;
   StatusAnswer answer = disk.status(hostPath.native());
   if (answer.error) return std::nullopt;
   const FileStatus& status = answer.status;
+  if (linkCount != nullptr) *linkCount = status.links;
   return FileStamp{status.device, status.inode, status.size, status.modifiedSeconds, status.modifiedNanoseconds};
-}
-
-std::uint64_t linkCount(Disk& disk, const std::filesystem::path& hostPath) {
-  StatusAnswer answer = disk.status(hostPath.native());
-  return answer.error ? 0 : answer.status.links;
 }
 
 }  // namespace ordeline

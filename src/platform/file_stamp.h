@@ -21,10 +21,9 @@ struct FileStamp {
 };
 
 // The stamp of the file (a symbolic link's target); nullopt when it cannot
-// be had.
-std::optional<FileStamp> fileStamp(Disk& disk, const std::filesystem::path& hostPath);
-
-// How many names the file (a symbolic link's target) has; 0 when it cannot be had.
-std::uint64_t linkCount(Disk& disk, const std::filesystem::path& hostPath);
+// be had. With `linkCount`, also how many names the file has (0 when the
+// stamp cannot be had): the same look at the file answers both.
+std::optional<FileStamp> fileStamp(Disk& disk, const std::filesystem::path& hostPath,
+                                   std::uint64_t* linkCount = nullptr);
 
 }  // namespace ordeline

@@ -18,6 +18,7 @@
 
 #include "platform/archive_description.h"
 #include "support/archive_maker.h"
+#include "support/host_limits.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
 
@@ -194,12 +195,17 @@ TEST(ArchiveCap, ClaimsGiveTheirEntryWithinTheCap) {
       {"a million names in a packed header", namingMany(1000000), {}},
       {"a million names in a plain header", namingMany(1000000, true), {}},
   };
+  // Under an emulator that ignores the address-space limit the entries are
+  // still decided by the work budget alike; only the cap cannot bite.
+  bool capHolds = testing::hostEnforcesAddressSpaceLimit();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::uint64_t childPeak = 0;
     std::uint64_t before = residentNow();
     EXPECT_EQ(archiveDescriptionOf(c.archive, &childPeak), c.lines);
-    EXPECT_TRUE(withinCap(childPeak, before));
+    if (capHolds) {
+      EXPECT_TRUE(withinCap(childPeak, before));
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/bounded_work.h"
 #include "host/local_time.h"
+#include "support/host_limits.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -69,6 +70,7 @@ TEST(BoundedWork, AnswersWhereChildrenAreReapedForTheRun) {
 }
 
 TEST(BoundedWork, MemoryPastTheCapGivesNoAnswer) {
+  if (!testing::hostEnforcesAddressSpaceLimit()) GTEST_SKIP() << "this host ignores address-space limits (an emulator)";
   BoundedOutcome within = runBounded(limits, [] { return touching(16 * mib); });
   EXPECT_EQ(within.answer, std::optional<std::string>("0"));
   BoundedOutcome past = runBounded(limits, [] { return touching(256 * mib); });
