@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk.h"
 #include "host/locale.h"
 #include "host/memory.h"
 #include "platform/clock.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   }
   if (const char* variable = std::getenv("ORDELINE_CFG")) host.settingsVariable = std::string(variable);
   host.localeCountry = ordeline::countryFromLocale();
+  host.disk = ordeline::posixDisk();
   host.clock = ordeline::systemClock();
   host.console = ordeline::Console{&std::cout, ordeline::localeIsUtf8()};
   host.errors = &std::cerr;

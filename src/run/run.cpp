@@ -188,6 +188,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
                      DosPaths(settings.drives, host.currentDir, lettersOut(settings)), host.clock,
                      dryRun ? Console{} : host.console};
   context.outcome.errors = host.errors;
+  context.paths.setDisk(host.disk);
   if (dryRun) context.paths.writeNothing();
   context.keepDiffs = hostOptions.diff;
   context.paths.setBeforeReplacing(host.beforeReplacing);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/country_settings.h"
@@ -15,6 +16,7 @@ namespace ordeline {
 
 // What the run needs of the host; main() fills it from the real one.
 struct Host {
+  Disk disk = posixDisk();  // every file operation of the run goes to it
   std::filesystem::path currentDir;
   std::optional<std::string> settingsVariable;  // ORDELINE_CFG
   CountrySettings localeCountry;

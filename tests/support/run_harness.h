@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk.h"
 #include "platform/clock.h"
 #include "platform/country_settings.h"
 #include "platform/replacement_hook.h"
@@ -32,6 +33,9 @@ struct RunSetup {
   BeforeReplacing beforeReplacing{};
   // Resolves the board's paths by walking them, never with openat2.
   bool walkBoardPaths = false;
+  // The run's files, when not the host's own: a test's disk that fails or
+  // acts on a named call.
+  std::optional<Disk> disk{};
 };
 
 // The whole program, in-process, at a fixed clock.
