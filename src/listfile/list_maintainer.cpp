@@ -217,8 +217,7 @@ void keepDiff(RunContext& context, const std::string& listPath, const std::strin
   bool made = false;
   try {
     if (!oldCopy.lost && !newCopy.lost) {
-      std::optional<std::string> shadowed = writtenInDryRun(context.paths, listPath);
-      std::string diff = listDiff(oldCopy.text, shadowed ? *shadowed : newCopy.text, listPath, hostPath);
+      std::string diff = listDiff(oldCopy.text, newCopy.text, listPath, hostPath);
       if (!diff.empty()) context.listDiffs.push_back(std::move(diff));
       made = true;
     }
@@ -331,11 +330,10 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
                                                      context.clock());
   sortEntries(state);
   trap(state, [&] { beginArea(context.newFiles, state.area.title); });
-  // A dry run's new list is in its shadow; a real run's is kept as written.
+  // The new list is kept as written, which a dry run's disk holds too.
   ListCopy newCopy;
-  bool copyWritten = context.keepDiffs && !context.paths.writesNothing();
   ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker,
-                                      copyWritten ? &newCopy : nullptr);
+                                      context.keepDiffs ? &newCopy : nullptr);
   if (context.keepDiffs && rewrite == ListRewrite::written) keepDiff(context, listPath, hostPath, oldCopy, newCopy);
   if (rewrite == ListRewrite::written && links > 1) {
     // The rewrite is a new file: the list's other names still hold the old one.

@@ -274,8 +274,6 @@ void removeStaleListing(DosPaths& paths) {
     }
     if (itself.status.type == EntryType::directory) return;
   }
-  // A dry run leaves it: nothing reads it any more.
-  if (paths.writesNothing()) return;
   // Removed in the directory as found in the board: unlinkat removes a link
   // itself and ignores the write bits of a file.
   BoardPlace place = placeInBoard(paths.board(), *host, false);

@@ -20,7 +20,6 @@
 #include "host/board_root.h"
 #include "host/disk.h"
 #include "platform/replacement_hook.h"
-#include "platform/shadow_files.h"
 
 namespace ordeline {
 
@@ -147,13 +146,6 @@ class DosPaths {
   // Puts another disk in its place: one that fails on demand, in tests.
   void setDisk(Disk disk) { disk_ = std::move(disk); }
 
-  // A dry run: from here on the file layer changes nothing on the host. It
-  // checks what each change would meet, as a real one would, and keeps the
-  // files the run writes in the shadow instead. Copies share the shadow.
-  void writeNothing() { shadow_ = std::make_shared<ShadowFiles>(); }
-  bool writesNothing() const { return shadow_ != nullptr; }
-  ShadowFiles& shadow() { return *shadow_; }
-
   // What runs before each replacement's last check and rename (see
   // BeforeReplacing); none unless a test sets it.
   void setBeforeReplacing(BeforeReplacing hook) { beforeReplacing_ = std::move(hook); }
@@ -239,7 +231,6 @@ class DosPaths {
   std::map<std::string, std::uint64_t> freeBytes_;                // freeBytesOf, by normal form
   bool readsEveryFile_ = false;
   std::shared_ptr<BoardRoots> board_;
-  std::shared_ptr<ShadowFiles> shadow_;
   std::multiset<std::filesystem::path> open_;
   BeforeReplacing beforeReplacing_;
 };

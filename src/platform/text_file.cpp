@@ -67,122 +67,10 @@ struct HostFile {
   fs::path hostPath;
   std::int64_t size = 0;
   bool readable = true;
-  // A dry run's file (see openInShadow): no descriptor.
-  bool shadowed = false;
-  std::string bytes;              // what reading it gives
-  std::int64_t truncateAt = -1;   // appending: where the first write cuts it
-  std::int64_t shadowBase = -1;   // appending to the host's file: its bytes kept
 };
 
 void closeQuietly(Disk& disk, File file) {
   if (file.isOpen()) disk.close(file);
-}
-
-// What a path holds as the run left it: in a dry run a file that the run
-// removed is missing and one that it wrote is a regular file, whatever the
-// host says.
-HostError statAsRun(DosPaths& paths, const fs::path& host, FileStatus& status) {
-  if (paths.writesNothing()) {
-    if (const ShadowFile* written = paths.shadow().find(host)) {
-      if (written->removed) return HostError{HostErrorKind::missing};
-      StatusAnswer answer = paths.disk().status(host.native());
-      status = answer.status;
-      if (answer.error) {
-        status = {};
-        status.type = EntryType::regular;
-        status.permissions = 0644;
-      }
-      return {};
-    }
-  }
-  StatusAnswer answer = paths.disk().status(host.native());
-  status = answer.status;
-  return answer.error;
-}
-
-// The permission that a change would need on the host: to write a file, or
-// to add to or remove from a directory. A dry run asks it instead.
-void requireAccess(Disk& disk, const fs::path& path, unsigned access, const std::string& what) {
-  if (HostError error = disk.mayAccess(path.native(), access)) throw hostFailure(what, error);
-}
-
-// Where appending starts in bytes of the file: at the first Ctrl-Z among
-// its last bytes, or at its end.
-std::int64_t appendStart(std::string_view bytes, std::int64_t window) {
-  std::size_t from = bytes.size() > static_cast<std::size_t>(window) ? bytes.size() - static_cast<std::size_t>(window) : 0;
-  std::size_t mark = bytes.find(ctrlZ, from);
-  return static_cast<std::int64_t>(mark == std::string_view::npos ? bytes.size() : mark);
-}
-
-// The first `count` bytes of a host file, or as many as can be read.
-std::string hostBytes(Disk& disk, const fs::path& host, std::int64_t count) {
-  std::string bytes;
-  Opened opened = disk.openForReading(host.native());
-  if (opened.error) return bytes;
-  bytes.resize(static_cast<std::size_t>(count));
-  ReadAnswer got = readFullyAt(disk, opened.file, 0, bytes.data(), bytes.size());
-  disk.close(opened.file);
-  bytes.resize(got.size);
-  return bytes;
-}
-
-std::int64_t appendOffset(Disk& disk, const HostFile& file, const std::string& what);
-
-// A dry run's open for writing or appending, once the DOS rules have let it
-// through: refused as the host would refuse it, and otherwise only noted in
-// the shadow (an open that creates or empties a file does that there).
-HostFile openInShadow(DosPaths& paths, HostFile file, int way, bool exists, const std::string& what) {
-  ShadowFiles& shadow = paths.shadow();
-  Disk& disk = paths.disk();
-  const ShadowFile* written = shadow.present(file.hostPath);
-  if (!exists) {
-    requireAccess(disk, file.hostPath.parent_path(), writeAccess | searchAccess, what);
-  } else if (written == nullptr) {
-    requireAccess(disk, file.hostPath, writeAccess, what);
-  }
-  file.shadowed = true;
-  if (way == forWriting || !exists) {
-    shadow.create(file.hostPath);
-  } else if (written != nullptr) {
-    std::int64_t start = appendStart(written->bytes, markWindow);
-    if (start < static_cast<std::int64_t>(written->bytes.size())) file.truncateAt = start;
-  } else {
-    // The host's bytes up to where appending starts are copied only when
-    // something is written: most files opened for appending are not.
-    HostFile reading;
-    reading.file = disk.openForReading(file.hostPath.native()).file;
-    if (reading.file.isOpen()) {
-      if (StatusAnswer status = disk.statusOfOpen(reading.file); !status.error) {
-        reading.size = status.status.size;
-        try {
-          file.shadowBase = appendOffset(disk, reading, what);
-        } catch (const Failure&) {
-          file.shadowBase = reading.size;
-        }
-      }
-    }
-    closeQuietly(disk, reading.file);
-  }
-  return file;
-}
-
-// A dry run reads back what it wrote, and finds a file it removed missing.
-std::optional<HostFile> shadowReading(DosPaths& paths, std::string_view dosPath, const std::string& what) {
-  fs::path host;
-  try {
-    host = paths.findForCreating(dosPath);
-  } catch (const Failure&) {
-    return std::nullopt;  // the host's answer stands, as for any file not written
-  }
-  const ShadowFile* written = paths.shadow().find(host);
-  if (written == nullptr) return std::nullopt;
-  if (written->removed) throw hostFailure(what, HostError{HostErrorKind::missing});
-  HostFile file;
-  file.hostPath = host;
-  file.shadowed = true;
-  file.bytes = written->bytes;
-  file.size = static_cast<std::int64_t>(file.bytes.size());
-  return file;
 }
 
 // Resolves the DOS path, applies the DOS rules (regular files only,
@@ -213,14 +101,12 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
     // create through a name that is not a regular file.
     BoardPlace place = placeForChange(paths, file.hostPath, true, what);
     FileStatus status = place.status;
-    HostError error = paths.writesNothing() ? statAsRun(paths, file.hostPath, status) : place.statError;
-    if (!error) {
+    if (!place.statError) {
       if (status.type != EntryType::regular) throw notAFile(what, status);
       if (isReadOnly(status)) throw readOnlyFile(what);
-    } else if (!error.is(HostErrorKind::missing)) {
-      throw hostFailure(what, error);
+    } else if (!place.statError.is(HostErrorKind::missing)) {
+      throw hostFailure(what, place.statError);
     }
-    if (paths.writesNothing()) return openInShadow(paths, std::move(file), way, !error, what);
 
     // Opened in the directory found, never through a link: the place is
     // where links led already.
@@ -231,6 +117,11 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
         // Made by someone else since the look: opened as it now is.
         creating = false;
         opened = disk.openIn(place.directory.file(), place.name, WriteOpening{openWay, false});
+      } else if (opened.error.is(HostErrorKind::missing) && !creating) {
+        // Removed since the look (by the run itself, on a disk that keeps
+        // its changes apart): made afresh.
+        creating = true;
+        opened = disk.openIn(place.directory.file(), place.name, WriteOpening{openWay, true});
       }
       return opened;
     };
@@ -322,27 +213,14 @@ std::string notOpen(std::string_view verb) { return std::string(verb) + ": the f
 }  // namespace
 
 TextFile openTextFile(DosPaths& paths, std::string_view dosPath, int way) {
-  std::optional<HostFile> shadowed;
-  if (way == forReading && paths.writesNothing()) {
-    shadowed = shadowReading(paths, dosPath, "cannot open " + std::string(dosPath) + ": ");
-  }
-  HostFile host = shadowed ? std::move(*shadowed) : openHost(paths, dosPath, way, "cannot open");
-  if (way != forReading && !host.shadowed) paths.noteCreated(host.hostPath);
+  HostFile host = openHost(paths, dosPath, way, "cannot open");
+  if (way != forReading) paths.noteCreated(host.hostPath);
   TextFile file;
   file.file_ = host.file;
   file.writing_ = way != forReading;
   file.paths_ = &paths;
   file.hostPath_ = host.hostPath;
   file.dosPath_ = std::string(dosPath);
-  if (host.shadowed) {
-    file.shadow_ = true;
-    file.buffer_ = std::move(host.bytes);  // empty unless reading
-    file.filled_ = file.buffer_.size();
-    file.truncateAt_ = host.truncateAt;
-    file.shadowBase_ = host.shadowBase;
-    paths.noteOpened(host.hostPath);
-    return file;
-  }
   if (way == forAppending) {
     // Where writing starts is looked for at the first write: a file opened
     // for appending and closed again, as a list's opening probe does, is
@@ -368,8 +246,6 @@ TextFile openForAppending(DosPaths& paths, std::string_view dosPath) {
 
 TextFile::TextFile(TextFile&& other) noexcept
     : file_(std::exchange(other.file_, File{})),
-      shadow_(std::exchange(other.shadow_, false)),
-      shadowBase_(std::exchange(other.shadowBase_, -1)),
       writing_(other.writing_),
       ended_(other.ended_),
       paths_(std::exchange(other.paths_, nullptr)),
@@ -394,8 +270,6 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
   if (this != &other) {
     release();
     file_ = std::exchange(other.file_, File{});
-    shadow_ = std::exchange(other.shadow_, false);
-    shadowBase_ = std::exchange(other.shadowBase_, -1);
     writing_ = other.writing_;
     ended_ = other.ended_;
     paths_ = std::exchange(other.paths_, nullptr);
@@ -426,7 +300,7 @@ void TextFile::release() noexcept {
     discardReplacement(*this);
     return;
   }
-  if (!file_.isOpen() && !shadow_) return;
+  if (!file_.isOpen()) return;
   if (writing_) {
     try {
       flushFile(*this);
@@ -436,7 +310,6 @@ void TextFile::release() noexcept {
   }
   if (file_.isOpen()) paths_->disk().close(file_);
   file_ = File{};
-  shadow_ = false;
   if (paths_ != nullptr) paths_->noteClosed(hostPath_);
   paths_ = nullptr;
   buffer_.clear();
@@ -446,7 +319,6 @@ void TextFile::release() noexcept {
 
 bool TextFile::fill() {
   if (position_ < filled_) return true;
-  if (shadow_) return false;  // the whole file was in the buffer
   // Small first, as most listings are; a file that fills it is read in
   // large chunks. The buffer keeps its size, so it is cleared only once.
   if (buffer_.empty()) {
@@ -477,24 +349,20 @@ void requireReading(const TextFile& file, bool writing, std::string_view dosPath
 // a line end or two, so the text is not read twice.
 bool TextFile::endsFile(std::size_t at) {
   if (lastText_ < -1) {
-    if (shadow_) {
-      lastText_ = lastTextIn(buffer_.data(), filled_);
-    } else {
-      Disk& disk = paths_->disk();
-      StatusAnswer status = disk.statusOfOpen(file_);
-      if (status.error) throw hostFailure("cannot read " + dosPath_ + ": ", status.error);
-      char tail[firstChunkSize];
-      std::int64_t end = status.status.size;
-      lastText_ = -1;
-      while (end > 0 && lastText_ < 0) {
-        std::int64_t start = end - std::min<std::int64_t>(end, sizeof tail);
-        ReadAnswer got = disk.readAt(file_, start, tail, static_cast<std::size_t>(end - start));
-        if (got.error) throw hostFailure("cannot read " + dosPath_ + ": ", got.error);
-        // Short only where the file was cut meanwhile: what is left counts.
-        std::int64_t last = lastTextIn(tail, got.size);
-        if (last >= 0) lastText_ = start + last;
-        end = start;
-      }
+    Disk& disk = paths_->disk();
+    StatusAnswer status = disk.statusOfOpen(file_);
+    if (status.error) throw hostFailure("cannot read " + dosPath_ + ": ", status.error);
+    char tail[firstChunkSize];
+    std::int64_t end = status.status.size;
+    lastText_ = -1;
+    while (end > 0 && lastText_ < 0) {
+      std::int64_t start = end - std::min<std::int64_t>(end, sizeof tail);
+      ReadAnswer got = disk.readAt(file_, start, tail, static_cast<std::size_t>(end - start));
+      if (got.error) throw hostFailure("cannot read " + dosPath_ + ": ", got.error);
+      // Short only where the file was cut meanwhile: what is left counts.
+      std::int64_t last = lastTextIn(tail, got.size);
+      if (last >= 0) lastText_ = start + last;
+      end = start;
     }
   }
   return bufferOffset_ + static_cast<std::int64_t>(at) > lastText_;
@@ -557,23 +425,6 @@ void writeLine(TextFile& file, std::string_view text) {
 void flushFile(TextFile& file) {
   if (!file.isOpen()) throw Failure(notOpen("cannot write"));
   if (!file.writing_ || file.buffer_.empty()) return;
-  if (file.shadow_) {
-    // A replacement's lines wait for its commit; others go to the shadow.
-    if (!file.temporary_.empty()) return;
-    ShadowFiles& shadow = file.paths_->shadow();
-    ShadowFile* written = shadow.present(file.hostPath_);
-    if (written == nullptr) {
-      written = &shadow.create(file.hostPath_);
-      if (file.shadowBase_ > 0) written->bytes = hostBytes(file.paths_->disk(), file.hostPath_, file.shadowBase_);
-    } else if (file.truncateAt_ >= 0) {
-      written->bytes.resize(static_cast<std::size_t>(file.truncateAt_));
-    }
-    file.shadowBase_ = -1;
-    file.truncateAt_ = -1;
-    written->bytes += file.buffer_;
-    file.buffer_.clear();
-    return;
-  }
   std::string what = "cannot write " + file.dosPath_ + ": ";
   Disk& disk = file.paths_->disk();
   if (file.appendSize_ >= 0) {
@@ -617,7 +468,6 @@ void closeFile(TextFile& file) {
   }
   HostError error = file.file_.isOpen() ? file.paths_->disk().close(file.file_) : HostError{};
   file.file_ = File{};
-  file.shadow_ = false;
   if (file.paths_ != nullptr) file.paths_->noteClosed(file.hostPath_);
   file.paths_ = nullptr;
   file.buffer_.clear();
@@ -671,14 +521,13 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
   std::string what = "cannot delete " + std::string(dosPath) + ": ";
   fs::path host;
   try {
-    // A dry run also deletes the files it made, which the host lacks.
-    if (paths.writesNothing()) host = paths.findForCreating(dosPath);
-    if (host.empty() || paths.shadow().find(host) == nullptr) host = paths.findExisting(dosPath);
+    host = paths.findExisting(dosPath);
   } catch (const Failure& failure) {
     throw Failure(std::string("cannot delete ") + failure.what(), failure.kind, failure.reason);
   }
-  FileStatus status;
-  if (HostError error = statAsRun(paths, host, status)) throw hostFailure(what, error);
+  StatusAnswer answer = paths.disk().status(host.native());
+  if (answer.error) throw hostFailure(what, answer.error);
+  const FileStatus& status = answer.status;
   if (status.type != EntryType::regular) throw notAFile(what, status);
   if (paths.isOpen(host)) throw Failure(what + "the file is open");
   if (isReadOnly(status)) throw readOnlyFile(what);
@@ -686,11 +535,6 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
   // the board is someone's arrangement with a file that is not the board's.
   BoardPlace place = placeForChange(paths, host, false, what);
   if (!place.statError && place.status.type == EntryType::link) placeForChange(paths, host, true, what);
-  if (paths.writesNothing()) {
-    requireAccess(paths.disk(), host.parent_path(), writeAccess | searchAccess, what);
-    paths.shadow().remove(host);
-    return;
-  }
   if (HostError error = paths.disk().removeIn(place.directory.file(), place.name)) throw hostFailure(what, error);
   paths.noteRemoved(host);
 }
@@ -706,13 +550,12 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   // A link stays a link: its target, as found in the board, is the file
   // that gets replaced.
   BoardPlace place = placeForChange(paths, host, true, what);
-  FileStatus status = place.status;
-  HostError error = paths.writesNothing() ? statAsRun(paths, host, status) : place.statError;
-  if (!error) {
+  const FileStatus& status = place.status;
+  if (!place.statError) {
     if (status.type != EntryType::regular) throw notAFile(what, status);
     if (isReadOnly(status)) throw readOnlyFile(what);
-  } else if (!error.is(HostErrorKind::missing)) {
-    throw hostFailure(what, error);
+  } else if (!place.statError.is(HostErrorKind::missing)) {
+    throw hostFailure(what, place.statError);
   }
   fs::path target = fs::path(place.directory.path()) / place.name;
   // The leading point makes the name invisible to DOS programs; the same
@@ -721,32 +564,24 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   // the next rewrite of the list does not clear away.
   std::string temporaryName = std::string(replacementLead) + place.name + std::string(replacementTail);
   fs::path temporary = target.parent_path() / temporaryName;
-  Opened opened;
-  if (paths.writesNothing()) {
-    // The temporary file and the rename need the directory; the lines wait
-    // in the buffer for the commit, which puts them in the shadow.
-    requireAccess(paths.disk(), target.parent_path(), writeAccess | searchAccess, what);
-  } else {
-    Disk& disk = paths.disk();
-    File directory = place.directory.file();
-    // One left by a killed rewrite is in the directory cache, which the
-    // lookup of the list has just read: only then is there one to clear.
-    if (!paths.isKnownMissing(temporary)) {
-      HostError removed = disk.removeIn(directory, temporaryName);
-      if (removed && !removed.is(HostErrorKind::missing)) throw hostFailure(what, removed);
-    }
-    const WriteOpening fresh{WriteOpening::Way::writeOnly, true, 0600};
-    opened = disk.openIn(directory, temporaryName, fresh);
-    if (opened.error.is(HostErrorKind::exists) && !disk.removeIn(directory, temporaryName)) {
-      // Made behind the program's back since the directory was read.
-      opened = disk.openIn(directory, temporaryName, fresh);
-    }
-    if (opened.error) throw hostFailure(what, opened.error);
+  Disk& disk = paths.disk();
+  File directory = place.directory.file();
+  // One left by a killed rewrite is in the directory cache, which the
+  // lookup of the list has just read: only then is there one to clear.
+  if (!paths.isKnownMissing(temporary)) {
+    HostError removed = disk.removeIn(directory, temporaryName);
+    if (removed && !removed.is(HostErrorKind::missing)) throw hostFailure(what, removed);
   }
+  const WriteOpening fresh{WriteOpening::Way::writeOnly, true, 0600};
+  Opened opened = disk.openIn(directory, temporaryName, fresh);
+  if (opened.error.is(HostErrorKind::exists) && !disk.removeIn(directory, temporaryName)) {
+    // Made behind the program's back since the directory was read.
+    opened = disk.openIn(directory, temporaryName, fresh);
+  }
+  if (opened.error) throw hostFailure(what, opened.error);
 
   TextFile file;
   file.file_ = opened.file;
-  file.shadow_ = !opened.file.isOpen();
   file.writing_ = true;
   file.paths_ = &paths;
   file.hostPath_ = host;
@@ -773,20 +608,6 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
   if (!file.isOpen()) throw Failure(notOpen("cannot write"));
   if (file.temporary_.empty()) {
     closeFile(file);
-    return Replacement::made;
-  }
-  if (file.shadow_) {
-    if (changedSince(file, *file.paths_, unchangedFrom)) {
-      discardReplacement(file);
-      return Replacement::fileChanged;
-    }
-    file.paths_->shadow().create(file.hostPath_).bytes = std::move(file.buffer_);
-    DosPaths* paths = std::exchange(file.paths_, nullptr);
-    paths->noteClosed(file.hostPath_);
-    file.shadow_ = false;
-    file.temporary_.clear();
-    file.directory_ = BoardDirectory();
-    file.buffer_.clear();
     return Replacement::made;
   }
   std::string what = "cannot write " + file.dosPath_ + ": ";
@@ -844,8 +665,7 @@ bool isReplacementName(std::string_view hostName) {
 void discardReplacement(TextFile& file) noexcept {
   if (file.file_.isOpen()) file.paths_->disk().close(std::exchange(file.file_, File{}));
   try {
-    // A dry run made no temporary file; one of that name is a killed run's.
-    if (!file.temporary_.empty() && !file.shadow_ && file.directory_.isOpen() && file.paths_ != nullptr) {
+    if (!file.temporary_.empty() && file.directory_.isOpen() && file.paths_ != nullptr) {
       file.paths_->disk().removeIn(file.directory_.file(), file.temporary_.filename().native());
       if (file.paths_ != nullptr) file.paths_->noteRemoved(file.temporary_);
     }
@@ -854,7 +674,6 @@ void discardReplacement(TextFile& file) noexcept {
     // Only the cache's bookkeeping can throw (allocation); the file is gone.
   }
   file.paths_ = nullptr;
-  file.shadow_ = false;
   file.temporary_.clear();
   file.directory_ = BoardDirectory();
   file.buffer_.clear();
@@ -867,15 +686,6 @@ std::optional<FileOwner> ownerOf(const TextFile& file) {
 
 void keepOwner(TextFile& file, const FileOwner& owner) {
   if (file.file_.isOpen()) keepOwner(file.paths_->disk(), file.file_, owner);
-}
-
-std::optional<std::string> writtenInDryRun(DosPaths& paths, std::string_view dosPath) {
-  if (!paths.writesNothing()) return std::nullopt;
-  try {
-    if (const ShadowFile* written = paths.shadow().present(paths.findForCreating(dosPath))) return written->bytes;
-  } catch (const Failure&) {
-  }
-  return std::nullopt;
 }
 
 RecordFile openRecords(DosPaths& paths, std::string_view dosPath) {

@@ -11,11 +11,7 @@
 // functions below, and is made beneath the board's directories (see
 // board_root.h): one that a link takes out of the board is refused with
 // LeadsOutside, and a link to a missing file is never created through.
-// Files it creates belong to the board (see file_owner.h). When the
-// DosPaths writes nothing (a dry run), each checks
-// what the change would meet and is refused as a real one would be, but
-// changes nothing: what it would write goes to the DosPaths' shadow, which
-// later reads of the same file see.
+// Files it creates belong to the board (see file_owner.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -42,7 +38,7 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();  // closes without reporting; closeFile reports
 
-  bool isOpen() const { return file_.isOpen() || shadow_; }
+  bool isOpen() const { return file_.isOpen(); }
   const std::filesystem::path& hostPath() const { return hostPath_; }
 
  private:
@@ -63,11 +59,6 @@ class TextFile {
   void release() noexcept;
 
   File file_;
-  // A dry run's file: read from or written to the shadow, not the host.
-  bool shadow_ = false;
-  // Appending in a dry run to a file only the host holds: how many of its
-  // bytes the shadow copy starts with, taken at the first write.
-  std::int64_t shadowBase_ = -1;
   bool writing_ = false;
   bool ended_ = false;  // a Ctrl-Z or the physical end was reached
   DosPaths* paths_ = nullptr;
@@ -151,15 +142,11 @@ void discardReplacement(TextFile& file) noexcept;
 // "." + the file's name + ".ordeline".
 bool isReplacementName(std::string_view hostName);
 
-// The owner, group and mode of an open file; nothing in a dry run.
+// The owner, group and mode of an open file, as its disk tells them.
 std::optional<FileOwner> ownerOf(const TextFile& file);
 // Gives them to an open file, as far as the run may: a file written afresh
 // in place of another keeps the other's.
 void keepOwner(TextFile& file, const FileOwner& owner);
-
-// In a dry run, the bytes that the run has written to the file in place of
-// the host's; nullopt otherwise.
-std::optional<std::string> writtenInDryRun(DosPaths& paths, std::string_view dosPath);
 
 // Byte-addressed reading (the forum data file). A read that reaches past
 // the end delivers what exists, fills the rest with zero bytes and sets the

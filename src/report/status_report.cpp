@@ -95,18 +95,6 @@ void loseLines(StatusReport& report, RunOutcome& outcome, const Failure& failure
   reportProblem(outcome, report.fileName, reason + ": report lines lost");
 }
 
-void showDryRunReport(StatusReport& report, Console& console) {
-  std::optional<std::string> bytes = writtenInDryRun(*report.paths, report.fileName);
-  if (!bytes) return;
-  // Every line the report holds ends in CR LF; a lone CR inside one stays.
-  std::string_view rest = *bytes;
-  while (!rest.empty()) {
-    std::size_t end = rest.find("\r\n");
-    showLine(console, rest.substr(0, end));
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
-  }
-}
-
 void showAreaRow(Console& console, std::string_view listPath, std::string_view directory) {
   showLine(console, areaRow(listPath, directory));
 }

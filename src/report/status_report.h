@@ -52,10 +52,6 @@ void writeOrLose(StatusReport& report, RunOutcome& outcome, Write&& write) {
   }
 }
 
-// A dry run's report, as the run wrote it to the shadow, shown as console
-// lines.
-void showDryRunReport(StatusReport& report, Console& console);
-
 // The area's console row.
 void showAreaRow(Console& console, std::string_view listPath, std::string_view directory);
 

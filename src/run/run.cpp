@@ -1,12 +1,16 @@
 #include "run/run.h"
 
+#include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "forum/area_list.h"
 #include "forum/forum_table.h"
 #include "listfile/list_maintainer.h"
 #include "host/board_lock.h"
 #include "host/board_root.h"
+#include "host/dry_run_disk.h"
 #include "platform/directory_lister.h"
 #include "platform/failure.h"
 #include "platform/text.h"
@@ -149,6 +153,23 @@ void removeListingLeftover(RunContext& context) noexcept {
   }
 }
 
+// A dry run's report, as its disk holds it, shown as console lines.
+void showDryRunReport(RunContext& context, DryRunFiles& files, Console& console) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = writtenAt(files, context.paths.findForCreating(context.report.fileName).native());
+  } catch (const Failure&) {
+  }
+  if (!bytes) return;
+  // Every line the report holds ends in CR LF; a lone CR inside one stays.
+  std::string_view rest = *bytes;
+  while (!rest.empty()) {
+    std::size_t end = rest.find("\r\n");
+    showLine(console, rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+  }
+}
+
 int runChecked(const std::vector<std::string>& arguments, Host& host) {
   HostOptions hostOptions = splitOptions(arguments);
   if (hostOptions.help) {
@@ -188,8 +209,9 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
                      DosPaths(settings.drives, host.currentDir, lettersOut(settings)), host.clock,
                      dryRun ? Console{} : host.console};
   context.outcome.errors = host.errors;
-  context.paths.setDisk(host.disk);
-  if (dryRun) context.paths.writeNothing();
+  // The dry run's files, kept in memory by a disk over the host's.
+  std::shared_ptr<DryRunFiles> dryRunFiles = dryRun ? std::make_shared<DryRunFiles>() : nullptr;
+  context.paths.setDisk(dryRun ? dryRunDisk(host.disk, dryRunFiles) : host.disk);
   context.keepDiffs = hostOptions.diff;
   context.paths.setBeforeReplacing(host.beforeReplacing);
   if (host.walkBoardPaths) context.paths.board().kernelResolves = false;
@@ -212,7 +234,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   removeListingLeftover(context);
   if (dryRun) {
     showLine(host.console, "Dry run: nothing was changed. The status report this run would write:");
-    showDryRunReport(context.report, host.console);
+    showDryRunReport(context, *dryRunFiles, host.console);
   } else if (!context.options.quiet) {
     showClosingLines(context.console, context.paths, context.site.reportDir, context.outcome);
   }

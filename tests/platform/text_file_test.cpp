@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/dry_run_disk.h"
 #include "platform/failure.h"
 #include "platform/file_stamp.h"
 #include "support/temp_dir.h"
@@ -63,6 +65,19 @@ std::string nul(std::string_view text) {
     if (c == '0') c = '\0';
   }
   return out;
+}
+
+// A dry run of the file layer: its disk keeps every change in memory.
+std::shared_ptr<DryRunFiles> runDry(DosPaths& paths) {
+  auto files = std::make_shared<DryRunFiles>();
+  paths.setDisk(dryRunDisk(paths.disk(), files));
+  return files;
+}
+
+// What a dry run wrote at a DOS path; nothing in a real run (no files).
+std::optional<std::string> writtenInDryRun(DryRunFiles* files, DosPaths& paths, const char* dosPath) {
+  if (files == nullptr) return std::nullopt;
+  return writtenAt(*files, paths.findForCreating(dosPath).native());
 }
 
 Lines linesOf(DosPaths& paths, const char* dosPath) {
@@ -158,7 +173,7 @@ TEST_F(TextFileTest, CtrlZEndsTheFileOnlyWhereNoTextFollowsIt) {
     EXPECT_EQ(readAll(c.bytes), c.lines);
   }
   // A dry run reads what it wrote by the same rule.
-  paths.writeNothing();
+  runDry(paths);
   TextFile written = openForWriting(paths, "C:\\DRY.TXT");
   for (const char* line : {"A", "\x1a" "B", "C\x1a" "D", "\x1a"}) writeLine(written, line);
   closeFile(written);
@@ -550,7 +565,7 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
     for (bool change : {false, true}) {
       SCOPED_TRACE(change ? "changed" : "unchanged");
       DosPaths dos{{{'C', temp.path()}}, temp.path()};
-      if (dryRun) dos.writeNothing();
+      std::shared_ptr<DryRunFiles> files = dryRun ? runDry(dos) : nullptr;
       writeBytes(temp / "LIST.LST", "old\r\n");
       std::optional<FileStamp> read = fileStamp(dos.disk(), temp / "LIST.LST");
       std::string flushed;
@@ -564,7 +579,7 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
       EXPECT_FALSE(file.isOpen());
       EXPECT_EQ(flushed, dryRun ? "" : "new\r\n");
       EXPECT_EQ(readBytes(temp / "LIST.LST"), change ? "old\r\nadded\r\n" : dryRun ? "old\r\n" : "new\r\n");
-      EXPECT_EQ(writtenInDryRun(dos, "LIST.LST"),
+      EXPECT_EQ(writtenInDryRun(files.get(), dos, "LIST.LST"),
                 dryRun && !change ? std::optional<std::string>("new\r\n") : std::nullopt);
       EXPECT_EQ(hostNames(temp.path()), std::vector<std::string>{"LIST.LST"});
       EXPECT_FALSE(dos.isOpen(temp / "LIST.LST"));
@@ -654,13 +669,13 @@ TEST_F(TextFileTest, DryRunChangesNothingAndReadsBackWhatItWrote) {
   fs::permissions(temp / "RO.TXT", fs::perms::owner_read);
   fs::create_directory(temp / "SUB");
   std::string before = folderFacts(temp.path());
-  paths.writeNothing();
+  std::shared_ptr<DryRunFiles> files = runDry(paths);
 
   TextFile created = openForWriting(paths, "C:\\SUB\\NEW.TXT");
   writeLine(created, "one");
   closeFile(created);
   EXPECT_EQ(linesOf(paths, "C:\\SUB\\NEW.TXT"), Lines({"one"}));
-  EXPECT_EQ(writtenInDryRun(paths, "C:\\SUB\\NEW.TXT"), "one\r\n");
+  EXPECT_EQ(writtenInDryRun(files.get(), paths, "C:\\SUB\\NEW.TXT"), "one\r\n");
 
   // Appending starts at the end-of-file mark, as on the host.
   TextFile appended = openForAppending(paths, "C:\\OLD.TXT");
@@ -705,7 +720,7 @@ TEST_F(TextFileTest, DryRunIsRefusedWhereTheHostWouldRefuse) {
   fs::create_directory(temp / "LOCKED");
   writeBytes(temp / "LOCKED" / "IN.TXT", "x\r\n");
   fs::permissions(temp / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
-  paths.writeNothing();
+  runDry(paths);
   EXPECT_THROW(openForWriting(paths, "C:\\LOCKED\\NEW.TXT"), Failure);
   EXPECT_THROW(deleteFile(paths, "C:\\LOCKED\\IN.TXT"), Failure);
   EXPECT_THROW(openReplacement(paths, "C:\\LOCKED\\IN.TXT"), Failure);

@@ -1,0 +1,366 @@
+#include "host/dry_run_disk.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace ordeline {
+
+namespace {
+
+// Files in memory get handles far above any descriptor of the host.
+constexpr int firstHandle = 1 << 29;
+
+struct OpenCopy {
+  std::string key;        // in DryRunFiles::files
+  bool readable = true;
+  bool writable = false;
+  std::int64_t position = 0;
+  // A kept file of the host not yet changed: its bytes, once read.
+  std::optional<std::string> hostBytes;
+};
+
+struct DryRun {
+  Disk inner;
+  std::shared_ptr<DryRunFiles> files;
+  std::map<int, OpenCopy> open;
+  std::map<int, std::string> directories;  // opened through this disk, by resolved path
+  int nextHandle = firstHandle;
+};
+
+std::optional<std::string> realPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+  return std::string(resolved);
+}
+
+std::string joined(const std::string& directory, const std::string& name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+// A host directory with its links resolved, asked of the host once a run:
+// the board's directories stay where they are while it runs.
+std::string resolvedDirectory(DryRunFiles& files, const std::string& directory) {
+  auto found = files.resolved.find(directory);
+  if (found != files.resolved.end()) return found->second;
+  std::string resolved = realPath(directory).value_or(directory);
+  files.resolved.emplace(directory, resolved);
+  return resolved;
+}
+
+// The key of a path: its directory resolved, its name as given.
+std::string keyOf(DryRunFiles& files, const HostPath& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return path;
+  std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  return joined(resolvedDirectory(files, directory), path.substr(slash + 1));
+}
+
+// The changed file at a path, a last link followed when the host has one.
+ChangedFile* changedAt(DryRunFiles& files, const HostPath& path, std::string* key = nullptr) {
+  if (files.files.empty()) return nullptr;
+  std::string direct = keyOf(files, path);
+  auto found = files.files.find(direct);
+  if (found == files.files.end()) {
+    if (std::optional<std::string> target = realPath(path); target && *target != direct) {
+      direct = *target;
+      found = files.files.find(direct);
+    }
+  }
+  if (key != nullptr) *key = direct;
+  return found == files.files.end() ? nullptr : &found->second;
+}
+
+// The host path of a directory the run holds open: the board's own are
+// opened by the host, the others through this disk.
+std::optional<std::string> directoryPath(DryRun& run, File directory) {
+  if (auto known = run.directories.find(directory.handle); known != run.directories.end()) return known->second;
+  int descriptor = run.inner.hostDescriptor(directory);
+  if (descriptor < 0) return std::nullopt;
+  std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  char target[PATH_MAX];
+  ssize_t size = ::readlink(link.c_str(), target, sizeof target - 1);
+  if (size <= 0) return std::nullopt;
+  return std::string(target, static_cast<std::size_t>(size));
+}
+
+bool onHost(DryRun& run, const std::string& key) { return !run.inner.mayAccess(key, 0); }
+
+// What the run sees at a key: the changed file, or the host's.
+bool exists(DryRun& run, const std::string& key) {
+  auto found = run.files->files.find(key);
+  return found != run.files->files.end() ? !found->second.removed : onHost(run, key);
+}
+
+StatusAnswer statusOf(DryRun& run, const std::string& key, const ChangedFile& file) {
+  if (file.removed) return {{}, HostError{HostErrorKind::missing}};
+  StatusAnswer answer;
+  if (file.onHost) answer = run.inner.status(key);
+  if (file.onHost && !answer.error) {
+    if (file.ownPermissions) answer.status.permissions = file.permissions;
+  } else {
+    answer = {};
+    answer.status.type = EntryType::regular;
+    answer.status.permissions = file.permissions;
+    answer.status.user = file.user;
+    answer.status.group = file.group;
+  }
+  answer.status.size = static_cast<std::int64_t>(file.bytes.size());
+  return answer;
+}
+
+OpenCopy* copyOf(DryRun& run, File file) {
+  auto found = run.open.find(file.handle);
+  return found == run.open.end() ? nullptr : &found->second;
+}
+
+// The bytes of an open copy as they stand for the run.
+const std::string& bytesOf(DryRun& run, OpenCopy& copy) {
+  auto found = run.files->files.find(copy.key);
+  if (found != run.files->files.end()) return found->second.bytes;
+  if (!copy.hostBytes) {
+    copy.hostBytes.emplace();
+    Opened opened = run.inner.openForReading(copy.key);
+    if (!opened.error) {
+      char chunk[64 * 1024];
+      for (std::int64_t at = 0;;) {
+        ReadAnswer got = run.inner.readAt(opened.file, at, chunk, sizeof chunk);
+        if (got.error || got.size == 0) break;
+        copy.hostBytes->append(chunk, got.size);
+        at += static_cast<std::int64_t>(got.size);
+      }
+      run.inner.close(opened.file);
+    }
+  }
+  return *copy.hostBytes;
+}
+
+// The changed file an open copy writes to, made from the host's file at
+// the first change.
+ChangedFile& changedOf(DryRun& run, OpenCopy& copy) {
+  auto found = run.files->files.find(copy.key);
+  if (found != run.files->files.end()) return found->second;
+  ChangedFile changed;
+  changed.onHost = true;
+  changed.bytes = bytesOf(run, copy);
+  return run.files->files.emplace(copy.key, std::move(changed)).first->second;
+}
+
+File openCopy(DryRun& run, const std::string& key, bool readable, bool writable) {
+  int handle = run.nextHandle++;
+  OpenCopy copy;
+  copy.key = key;
+  copy.readable = readable;
+  copy.writable = writable;
+  run.open.emplace(handle, std::move(copy));
+  return File{handle};
+}
+
+const HostError refused{HostErrorKind::notPermitted};
+
+Opened openIn(DryRun& run, File directory, const std::string& name, const WriteOpening& how) {
+  std::optional<std::string> path = directoryPath(run, directory);
+  if (!path) return {{}, HostError{HostErrorKind::unsupported}};
+  std::string key = joined(*path, name);
+  auto found = run.files->files.find(key);
+  bool there = found != run.files->files.end() ? !found->second.removed : onHost(run, key);
+  if (how.createNew && there) return {{}, HostError{HostErrorKind::exists}};
+  if (!how.createNew && !there) return {{}, HostError{HostErrorKind::missing}};
+  bool readable = how.way == WriteOpening::Way::keeping;
+  if (!there) {
+    if (HostError error = run.inner.mayAccess(*path, writeAccess | searchAccess)) return {{}, error};
+    ChangedFile created;
+    created.permissions = how.permissions & run.inner.newFilePermissions();
+    run.files->files[key] = std::move(created);
+  } else if (found == run.files->files.end() || found->second.onHost) {
+    // The host's own file: its permission decides, as opening it would.
+    if (HostError error = run.inner.mayAccess(key, writeAccess | (readable ? readAccess : 0u))) return {{}, error};
+  }
+  if (there && how.way == WriteOpening::Way::emptying) {
+    OpenCopy none;
+    none.key = key;
+    ChangedFile& emptied = changedOf(run, none);
+    emptied.bytes.clear();
+  }
+  return {openCopy(run, key, readable, true), {}};
+}
+
+Opened openForReading(DryRun& run, const HostPath& path) {
+  std::string key;
+  ChangedFile* changed = changedAt(*run.files, path, &key);
+  if (changed == nullptr) return run.inner.openForReading(path);
+  if (changed->removed) return {{}, HostError{HostErrorKind::missing}};
+  return {openCopy(run, key, true, false), {}};
+}
+
+ReadAnswer readAt(DryRun& run, OpenCopy& copy, std::int64_t offset, char* into, std::size_t size) {
+  if (!copy.readable) return {0, HostError{HostErrorKind::other, EBADF}};
+  const std::string& bytes = bytesOf(run, copy);
+  if (offset < 0) return {0, HostError{HostErrorKind::other, EINVAL}};
+  if (static_cast<std::uint64_t>(offset) >= bytes.size()) return {0, {}};
+  std::size_t got = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
+  std::memcpy(into, bytes.data() + offset, got);
+  return {got, {}};
+}
+
+HostError write(DryRun& run, OpenCopy& copy, const char* bytes, std::size_t size) {
+  if (!copy.writable) return HostError{HostErrorKind::other, EBADF};
+  std::string& written = changedOf(run, copy).bytes;
+  auto at = static_cast<std::size_t>(copy.position);
+  if (written.size() < at + size) written.resize(at + size, '\0');
+  written.replace(at, size, bytes, size);
+  copy.position += static_cast<std::int64_t>(size);
+  return {};
+}
+
+HostError removeIn(DryRun& run, File directory, const std::string& name) {
+  std::optional<std::string> path = directoryPath(run, directory);
+  if (!path) return HostError{HostErrorKind::unsupported};
+  std::string key = joined(*path, name);
+  if (!exists(run, key)) return HostError{HostErrorKind::missing};
+  if (HostError error = run.inner.mayAccess(*path, writeAccess | searchAccess)) return error;
+  ChangedFile& gone = run.files->files[key];
+  gone = ChangedFile{};
+  gone.removed = true;
+  return {};
+}
+
+HostError renameIn(DryRun& run, File directory, const std::string& from, const std::string& to) {
+  std::optional<std::string> path = directoryPath(run, directory);
+  if (!path) return HostError{HostErrorKind::unsupported};
+  std::string fromKey = joined(*path, from);
+  std::string toKey = joined(*path, to);
+  if (!exists(run, fromKey)) return HostError{HostErrorKind::missing};
+  if (HostError error = run.inner.mayAccess(*path, writeAccess | searchAccess)) return error;
+  OpenCopy source;
+  source.key = fromKey;
+  ChangedFile moved = changedOf(run, source);
+  // The name it takes may be the host's, whose status then stands.
+  moved.onHost = onHost(run, toKey) && run.files->files.count(toKey) == 0;
+  run.files->files[toKey] = std::move(moved);
+  ChangedFile& gone = run.files->files[fromKey];
+  gone = ChangedFile{};
+  gone.removed = true;
+  return {};
+}
+
+template <typename Host>
+StatusAnswer statusAt(DryRun& run, const std::string& key, Host host) {
+  if (run.files->files.empty()) return host();
+  auto found = run.files->files.find(key);
+  return found == run.files->files.end() ? host() : statusOf(run, key, found->second);
+}
+
+}  // namespace
+
+Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
+  auto run = std::make_shared<DryRun>();
+  run->inner = std::move(inner);
+  run->files = std::move(files);
+  Disk disk = run->inner;
+  disk.openForReading = [run](const HostPath& path) { return openForReading(*run, path); };
+  disk.openDirectory = [run](const HostPath& path) {
+    Opened opened = run->inner.openDirectory(path);
+    if (!opened.error) run->directories[opened.file.handle] = resolvedDirectory(*run->files, path);
+    return opened;
+  };
+  disk.openIn = [run](File directory, const std::string& name, const WriteOpening& how) {
+    return openIn(*run, directory, name, how);
+  };
+  disk.read = [run](File file, char* into, std::size_t size) {
+    OpenCopy* copy = copyOf(*run, file);
+    if (copy == nullptr) return run->inner.read(file, into, size);
+    ReadAnswer got = readAt(*run, *copy, copy->position, into, size);
+    copy->position += static_cast<std::int64_t>(got.size);
+    return got;
+  };
+  disk.readAt = [run](File file, std::int64_t offset, char* into, std::size_t size) {
+    OpenCopy* copy = copyOf(*run, file);
+    return copy == nullptr ? run->inner.readAt(file, offset, into, size) : readAt(*run, *copy, offset, into, size);
+  };
+  disk.write = [run](File file, const char* bytes, std::size_t size) {
+    OpenCopy* copy = copyOf(*run, file);
+    return copy == nullptr ? refused : write(*run, *copy, bytes, size);
+  };
+  disk.seek = [run](File file, std::int64_t offset) {
+    OpenCopy* copy = copyOf(*run, file);
+    if (copy == nullptr) return run->inner.seek(file, offset);
+    copy->position = offset;
+    return HostError{};
+  };
+  disk.truncate = [run](File file, std::int64_t size) {
+    OpenCopy* copy = copyOf(*run, file);
+    if (copy == nullptr) return refused;
+    if (!copy->writable) return HostError{HostErrorKind::other, EBADF};
+    changedOf(*run, *copy).bytes.resize(static_cast<std::size_t>(size), '\0');
+    return HostError{};
+  };
+  disk.sync = [run](File file) { return copyOf(*run, file) == nullptr ? refused : HostError{}; };
+  disk.syncDirectory = [](File) {};
+  disk.close = [run](File file) {
+    if (run->open.erase(file.handle) > 0) return HostError{};
+    run->directories.erase(file.handle);
+    return run->inner.close(file);
+  };
+  disk.statusOfOpen = [run](File file) {
+    OpenCopy* copy = copyOf(*run, file);
+    if (copy == nullptr) return run->inner.statusOfOpen(file);
+    auto found = run->files->files.find(copy->key);
+    if (found != run->files->files.end()) return statusOf(*run, copy->key, found->second);
+    StatusAnswer answer = run->inner.status(copy->key);
+    return answer;
+  };
+  disk.status = [run](const HostPath& path) {
+    return statusAt(*run, keyOf(*run->files, path), [&] { return run->inner.status(path); });
+  };
+  disk.linkStatus = [run](const HostPath& path) {
+    return statusAt(*run, keyOf(*run->files, path), [&] { return run->inner.linkStatus(path); });
+  };
+  disk.statusIn = [run](File directory, const std::string& name) {
+    std::optional<std::string> path = run->files->files.empty() ? std::nullopt : directoryPath(*run, directory);
+    if (!path) return run->inner.statusIn(directory, name);
+    return statusAt(*run, joined(*path, name), [&] { return run->inner.statusIn(directory, name); });
+  };
+  disk.linkStatusIn = [run](File directory, const std::string& name) {
+    std::optional<std::string> path = run->files->files.empty() ? std::nullopt : directoryPath(*run, directory);
+    if (!path) return run->inner.linkStatusIn(directory, name);
+    return statusAt(*run, joined(*path, name), [&] { return run->inner.linkStatusIn(directory, name); });
+  };
+  disk.removeIn = [run](File directory, const std::string& name) { return removeIn(*run, directory, name); };
+  disk.renameIn = [run](File directory, const std::string& from, const std::string& to) {
+    return renameIn(*run, directory, from, to);
+  };
+  disk.setPermissions = [run](File file, std::uint32_t permissions) {
+    OpenCopy* copy = copyOf(*run, file);
+    if (copy == nullptr) return refused;
+    ChangedFile& changed = changedOf(*run, *copy);
+    changed.permissions = permissions;
+    changed.ownPermissions = true;
+    return HostError{};
+  };
+  disk.setOwner = [run](File file, std::optional<std::uint32_t> user, std::uint32_t group) {
+    OpenCopy* copy = copyOf(*run, file);
+    if (copy == nullptr) return refused;
+    // Only root gives a file away, as on the host.
+    if (user && !run->inner.privileged()) return HostError{HostErrorKind::notPermitted};
+    ChangedFile& changed = changedOf(*run, *copy);
+    if (user) changed.user = *user;
+    changed.group = group;
+    return HostError{};
+  };
+  disk.hostDescriptor = [run](File file) { return copyOf(*run, file) == nullptr ? run->inner.hostDescriptor(file) : -1; };
+  return disk;
+}
+
+std::optional<std::string> writtenAt(DryRunFiles& files, const HostPath& path) {
+  ChangedFile* changed = changedAt(files, path);
+  if (changed == nullptr || changed->removed) return std::nullopt;
+  return changed->bytes;
+}
+
+}  // namespace ordeline
