@@ -330,7 +330,7 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
                                                      context.clock());
   sortEntries(state);
   trap(state, [&] { beginArea(context.newFiles, state.area.title); });
-  // The new list is kept as written, which a dry run's disk holds too.
+  // The new list is kept as written, for its diff.
   ListCopy newCopy;
   ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker,
                                       context.keepDiffs ? &newCopy : nullptr);
