@@ -73,7 +73,8 @@ class DosPaths {
   // `drivesOut`: drives whose directory was not there when the run started.
   // They stay out for the run, failing every open as an unmapped drive does,
   // and their directories are never looked at again.
-  DosPaths(DriveMap drives, std::filesystem::path currentDir, std::set<char> drivesOut = {});
+  // Every look at the host's files goes to `disk`.
+  DosPaths(DriveMap drives, std::filesystem::path currentDir, std::set<char> drivesOut = {}, Disk disk = posixDisk());
 
   // The host path of the existing file or directory that a DOS path names.
   // Throws Failure for an unmapped drive, an invalid name or a missing one;
@@ -144,8 +145,12 @@ class DosPaths {
   BoardRoots& board() { return *board_; }
   // The host's files, as the file layer reaches them.
   Disk& disk() { return disk_; }
-  // Puts another disk in its place: one that fails on demand, in tests.
-  void setDisk(Disk disk) { disk_ = std::move(disk); }
+  // Puts another disk over the same files in its place: one that fails on
+  // demand, in tests. The board's directories stay open on the first.
+  void setDisk(Disk disk) {
+    disk_ = std::move(disk);
+    readsEveryFile_ = disk_.privileged();
+  }
 
   // A dry run: from here on the file layer changes nothing on the host. It
   // checks what each change would meet, as a real one would, and keeps the

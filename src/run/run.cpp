@@ -185,10 +185,9 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   // shows only the status report, at the end, under a line that says so.
   bool dryRun = hostOptions.dryRun;
   RunContext context{settings.site,  settings.country, line.options, line.forumFileName,
-                     DosPaths(settings.drives, host.currentDir, lettersOut(settings)), host.clock,
+                     DosPaths(settings.drives, host.currentDir, lettersOut(settings), host.disk), host.clock,
                      dryRun ? Console{} : host.console};
   context.outcome.errors = host.errors;
-  context.paths.setDisk(host.disk);
   if (dryRun) context.paths.writeNothing();
   context.keepDiffs = hostOptions.diff;
   context.paths.setBeforeReplacing(host.beforeReplacing);
