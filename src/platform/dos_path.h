@@ -19,7 +19,6 @@
 
 #include "host/board_root.h"
 #include "host/disk.h"
-#include "platform/replacement_hook.h"
 #include "platform/shadow_files.h"
 
 namespace ordeline {
@@ -159,11 +158,6 @@ class DosPaths {
   bool writesNothing() const { return shadow_ != nullptr; }
   ShadowFiles& shadow() { return *shadow_; }
 
-  // What runs before each replacement's last check and rename (see
-  // BeforeReplacing); none unless a test sets it.
-  void setBeforeReplacing(BeforeReplacing hook) { beforeReplacing_ = std::move(hook); }
-  const BeforeReplacing& beforeReplacing() const { return beforeReplacing_; }
-
  private:
   // First of the members: the others are made with it.
   Disk disk_ = posixDisk();
@@ -246,7 +240,6 @@ class DosPaths {
   std::shared_ptr<BoardRoots> board_;
   std::shared_ptr<ShadowFiles> shadow_;
   std::multiset<std::filesystem::path> open_;
-  BeforeReplacing beforeReplacing_;
 };
 
 // A DOS name with its trailing points and blanks dropped, or nullopt when it

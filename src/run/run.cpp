@@ -190,7 +190,6 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   context.outcome.errors = host.errors;
   if (dryRun) context.paths.writeNothing();
   context.keepDiffs = hostOptions.diff;
-  context.paths.setBeforeReplacing(host.beforeReplacing);
   if (host.walkBoardPaths) context.paths.board().kernelResolves = false;
   checkReportDir(context, settings);
 
