@@ -231,7 +231,9 @@ Opened reachBeneath(File directory, const std::string& relative) {
   if (fd >= 0) return Opened{File{static_cast<int>(fd)}, {}};
   int error = errno;
   // An old kernel, or a filter that refuses the call.
-  if (error == ENOSYS || error == EPERM || error == E2BIG) return Opened{File{}, HostError{HostErrorKind::unsupported, error}};
+  if (error == ENOSYS || error == EPERM || error == E2BIG) {
+    return Opened{File{}, HostError{HostErrorKind::unsupported, error}};
+  }
   return Opened{File{}, hostErrorOf(error)};
 }
 

@@ -94,7 +94,8 @@ TEST(ConsoleRows, EachRowIsOutBeforeItsListIsRewritten) {
   // would be one too many.
   host.disk = posixDisk();
   for (int nth = 1; nth <= 3; ++nth) {
-    host.disk = testing::actingDisk(host.disk, testing::DiskCall::sync, nth, [&] { atRewrite.push_back(text.flushed); });
+    host.disk =
+        testing::actingDisk(host.disk, testing::DiskCall::sync, nth, [&] { atRewrite.push_back(text.flushed); });
   }
   ASSERT_EQ(run({"FORUMS.DAT"}, host), 0) << errors.str();
 

@@ -507,7 +507,9 @@ Disk diskOn(const Shared& shared) {
     return opening(d, place.inode, false, false);
   };
   // No resolution in one call here: the board walks.
-  disk.reachBeneath = [](File, const std::string&) { return Opened{File{}, HostError{HostErrorKind::unsupported, ENOSYS}}; };
+  disk.reachBeneath = [](File, const std::string&) {
+    return Opened{File{}, HostError{HostErrorKind::unsupported, ENOSYS}};
+  };
   disk.linkText = [shared](File directory, const std::string& name) -> std::optional<std::string> {
     InDirectory place = inDirectory(*shared, directory, name);
     if (place.error || place.inode == 0) return std::nullopt;
