@@ -1,52 +1,17 @@
 #include "host/board_root.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/syscall.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <optional>
-
-#include "host/posix_error.h"
-
-#if __has_include(<linux/openat2.h>)
-#include <linux/openat2.h>
-#endif
 
 namespace ordeline {
 
 namespace {
 
-#if __has_include(<linux/openat2.h>)
-using OpenHow = struct open_how;
-constexpr std::uint64_t resolveBeneath = RESOLVE_BENEATH;
-constexpr std::uint64_t resolveNoMagicLinks = RESOLVE_NO_MAGICLINKS;
-#else
-// The kernel's layout, for C libraries whose headers lack it.
-struct OpenHow {
-  std::uint64_t flags;
-  std::uint64_t mode;
-  std::uint64_t resolve;
-};
-constexpr std::uint64_t resolveBeneath = 0x08;
-constexpr std::uint64_t resolveNoMagicLinks = 0x02;
-#endif
-#ifndef SYS_openat2
-#define SYS_openat2 437
-#endif
-
 // As many links as the kernel follows in one path.
 constexpr int linkLimit = 40;
 
-constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-HostError lastError() { return hostErrorOf(errno); }
-
-void closeQuietly(int fd) {
-  if (fd >= 0) ::close(fd);
+void closeQuietly(Disk& disk, int fd) {
+  if (fd >= 0) disk.close(File{fd});
 }
 
 // Whether `path` is `dir` or lies below it (both absolute, no final '/').
@@ -100,20 +65,6 @@ std::string parentOf(const std::string& path) {
   return cut == 0 || cut == std::string::npos ? std::string("/") : path.substr(0, cut);
 }
 
-// The text of the link `name` in the directory, or nothing when it is no link.
-std::optional<std::string> linkText(int dirFd, const std::string& name) {
-  std::string target(256, '\0');
-  for (;;) {
-    ssize_t got = ::readlinkat(dirFd, name.c_str(), target.data(), target.size());
-    if (got <= 0) return std::nullopt;
-    if (static_cast<std::size_t>(got) < target.size()) {
-      target.resize(static_cast<std::size_t>(got));
-      return target;
-    }
-    target.resize(target.size() * 2);
-  }
-}
-
 // Where the walk goes on: the link's text in place of its name, in the
 // directory that held it, with the names after it. "." is dropped (it is
 // no step), ".." kept for the walk to take.
@@ -134,6 +85,7 @@ std::string afterLink(const std::string& dir, std::string_view target, const std
 // parent, and a walk that climbs out of its root starts again from the
 // root that holds where it went, if any.
 void walk(BoardRoots& roots, std::string path, bool withName, bool followLastLink, BoardPlace& place) {
+  Disk& disk = *roots.disk();
   int links = 0;
   for (;;) {
     std::size_t restAt = 0;
@@ -151,7 +103,7 @@ void walk(BoardRoots& roots, std::string path, bool withName, bool followLastLin
     int current = root->fd;
     std::string canonical = root->canonical;
     auto release = [&] {
-      if (current != root->fd) closeQuietly(current);
+      if (current != root->fd) closeQuietly(disk, current);
     };
     std::optional<std::string> next;
     for (std::size_t i = 0; i < parts.size() && !next; ++i) {
@@ -163,57 +115,59 @@ void walk(BoardRoots& roots, std::string path, bool withName, bool followLastLin
         next = afterLink(parentOf(canonical), "", rest);
         break;
       }
-      int opened = ::openat(current, part.c_str(), directoryFlags | O_NOFOLLOW);
-      if (opened >= 0) {
+      Opened opened = disk.reachDirectoryIn(File{current}, part);
+      if (!opened.error) {
         release();
-        current = opened;
+        current = opened.file.handle;
         canonical = joined(canonical, part);
         continue;
       }
-      int error = errno;
-      if (error == ELOOP || error == ENOTDIR) {
-        if (std::optional<std::string> target = linkText(current, part)) {
+      if (opened.error.is(HostErrorKind::tooManyLinks) || opened.error.is(HostErrorKind::notDirectory)) {
+        if (std::optional<std::string> target = disk.linkText(File{current}, part)) {
           next = afterLink(canonical, *target, rest);
           break;
         }
       }
       release();
-      place.error = hostErrorOf(error);
+      place.error = opened.error;
       return;
     }
     if (!next && withName && (name == "." || name == "..")) {
       // Only a link's text ends so: it names a directory, not a file.
       release();
-      place.error = hostErrorOf(EISDIR);
+      place.error = HostError{HostErrorKind::isDirectory};
       return;
     }
     if (!next && withName) {
-      struct stat status;
-      place.statError = hostErrorOf(::fstatat(current, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno);
-      if (!place.statError) place.status = statusFrom(status);
-      if (!place.statError && S_ISLNK(status.st_mode) && followLastLink) {
-        if (std::optional<std::string> target = linkText(current, name)) {
+      StatusAnswer status = disk.linkStatusIn(File{current}, name);
+      place.statError = status.error;
+      if (!place.statError) place.status = status.status;
+      if (!place.statError && status.status.type == EntryType::link && followLastLink) {
+        if (std::optional<std::string> target = disk.linkText(File{current}, name)) {
           next = afterLink(canonical, *target, {});
           place.throughLink = true;
-          place.statError = hostErrorOf(ENOENT);
+          place.statError = HostError{HostErrorKind::missing};
         }
       }
     }
     if (next) {
       release();
       if (++links > linkLimit) {
-        place.error = hostErrorOf(ELOOP);
+        place.error = HostError{HostErrorKind::tooManyLinks};
         return;
       }
       path = std::move(*next);
       continue;
     }
-    if (current == root->fd) current = ::fcntl(root->fd, F_DUPFD_CLOEXEC, 0);
-    if (current < 0) {
-      place.error = lastError();
-      return;
+    if (current == root->fd) {
+      Opened copy = disk.duplicate(File{root->fd});
+      if (copy.error) {
+        place.error = copy.error;
+        return;
+      }
+      current = copy.file.handle;
     }
-    place.directory = BoardDirectory(current, std::move(canonical));
+    place.directory = BoardDirectory(roots.disk(), current, std::move(canonical));
     place.name = std::move(name);
     return;
   }
@@ -235,31 +189,28 @@ bool resolveInKernel(BoardRoots& roots, std::string_view hostPath, bool followLa
   std::string_view rest = dir.substr(restAt);
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   std::string relative = rest.empty() ? std::string(".") : std::string(rest);
-  OpenHow how{};
-  how.flags = directoryFlags;
-  how.resolve = resolveBeneath | resolveNoMagicLinks;
-  long fd = ::syscall(SYS_openat2, root->fd, relative.c_str(), &how, sizeof how);
-  if (fd < 0) {
-    int error = errno;
-    // No openat2 here (an old kernel, or a filter that refuses it): every
-    // later resolution walks.
-    if (error == ENOSYS || error == EPERM || error == E2BIG) roots.kernelResolves = false;
-    if (error == ENOENT || error == ENOTDIR || error == EACCES || error == ENAMETOOLONG) {
-      place.error = hostErrorOf(error);
+  Disk& disk = *roots.disk();
+  Opened opened = disk.reachBeneath(File{root->fd}, relative);
+  if (opened.error) {
+    const HostError& error = opened.error;
+    // Not on this host: every later resolution walks.
+    if (error.is(HostErrorKind::unsupported)) roots.kernelResolves = false;
+    if (error.is(HostErrorKind::missing) || error.is(HostErrorKind::notDirectory) ||
+        error.is(HostErrorKind::denied) || error.is(HostErrorKind::nameTooLong)) {
+      place.error = error;
       return true;
     }
     return false;
   }
-  int dirFd = static_cast<int>(fd);
-  struct stat status;
-  int statError = ::fstatat(dirFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-  if (statError == 0 && S_ISLNK(status.st_mode) && followLastLink) {
-    closeQuietly(dirFd);
+  int dirFd = opened.file.handle;
+  StatusAnswer status = disk.linkStatusIn(opened.file, name);
+  if (!status.error && status.status.type == EntryType::link && followLastLink) {
+    closeQuietly(disk, dirFd);
     return false;
   }
-  place.statError = hostErrorOf(statError);
-  if (statError == 0) place.status = statusFrom(status);
-  place.directory = BoardDirectory(dirFd, std::string(dir));
+  place.statError = status.error;
+  if (!status.error) place.status = status.status;
+  place.directory = BoardDirectory(roots.disk(), dirFd, std::string(dir));
   place.name = std::move(name);
   return true;
 }
@@ -267,35 +218,37 @@ bool resolveInKernel(BoardRoots& roots, std::string_view hostPath, bool followLa
 }  // namespace
 
 BoardDirectory::BoardDirectory(BoardDirectory&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : disk_(std::move(other.disk_)), fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
 BoardDirectory& BoardDirectory::operator=(BoardDirectory&& other) noexcept {
   if (this != &other) {
-    closeQuietly(fd_);
+    if (disk_) closeQuietly(*disk_, fd_);
+    disk_ = std::move(other.disk_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
   }
   return *this;
 }
 
-BoardDirectory::~BoardDirectory() { closeQuietly(fd_); }
+BoardDirectory::~BoardDirectory() {
+  if (disk_) closeQuietly(*disk_, fd_);
+}
 
-BoardRoots::BoardRoots(const std::vector<std::filesystem::path>& directories) {
+BoardRoots::BoardRoots(const std::vector<std::filesystem::path>& directories, Disk disk)
+    : disk_(std::make_shared<Disk>(std::move(disk))) {
   for (const std::filesystem::path& directory : directories) {
-    int fd = ::open(directory.c_str(), directoryFlags);
-    if (fd < 0) continue;
-    char* real = ::realpath(directory.c_str(), nullptr);
+    Opened opened = disk_->reachDirectory(directory.native());
+    if (opened.error) continue;
     BoardRoot root;
     root.path = directory.native();
-    root.canonical = real != nullptr ? std::string(real) : root.path;
-    ::free(real);
-    root.fd = fd;
+    root.canonical = disk_->canonicalPath(root.path).value_or(root.path);
+    root.fd = opened.file.handle;
     roots_.push_back(std::move(root));
   }
 }
 
 BoardRoots::~BoardRoots() {
-  for (const BoardRoot& root : roots_) closeQuietly(root.fd);
+  for (const BoardRoot& root : roots_) closeQuietly(*disk_, root.fd);
 }
 
 BoardPlace placeInBoard(BoardRoots& roots, std::string_view hostPath, bool followLastLink) {

@@ -9,6 +9,7 @@
 // followed. Reading is not held to the board.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,11 +25,13 @@ struct LeadsOutside : Failure {
   using Failure::Failure;
 };
 
-// A directory of the board, held open (O_PATH) until the object goes.
+// A directory of the board, held open (only to reach names beneath it)
+// until the object goes.
 class BoardDirectory {
  public:
   BoardDirectory() = default;
-  BoardDirectory(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  BoardDirectory(std::shared_ptr<Disk> disk, int fd, std::string path)
+      : disk_(std::move(disk)), fd_(fd), path_(std::move(path)) {}
   BoardDirectory(BoardDirectory&& other) noexcept;
   BoardDirectory& operator=(BoardDirectory&& other) noexcept;
   BoardDirectory(const BoardDirectory&) = delete;
@@ -42,6 +45,7 @@ class BoardDirectory {
   const std::string& path() const { return path_; }
 
  private:
+  std::shared_ptr<Disk> disk_;  // the disk that opened it, which closes it
   int fd_ = -1;
   std::string path_;
 };
@@ -56,12 +60,14 @@ struct BoardRoot {
 class BoardRoots {
  public:
   // Directories that cannot be opened are no part of the board.
-  explicit BoardRoots(const std::vector<std::filesystem::path>& directories);
+  explicit BoardRoots(const std::vector<std::filesystem::path>& directories, Disk disk = posixDisk());
   ~BoardRoots();
   BoardRoots(const BoardRoots&) = delete;
   BoardRoots& operator=(const BoardRoots&) = delete;
 
   const std::vector<BoardRoot>& roots() const { return roots_; }
+  // The disk the board is reached on; its directories stay open on it.
+  const std::shared_ptr<Disk>& disk() const { return disk_; }
 
   // Whether the kernel is asked to keep each resolution beneath its root
   // (openat2); without it, or where the kernel refuses that, every name is
@@ -69,6 +75,7 @@ class BoardRoots {
   bool kernelResolves = true;
 
  private:
+  std::shared_ptr<Disk> disk_;
   std::vector<BoardRoot> roots_;
 };
 

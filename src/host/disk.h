@@ -136,6 +136,22 @@ struct Disk {
   std::function<bool()> privileged;
   // The permission bits that a new file gets from 0666 by the creation mask.
   std::function<std::uint32_t()> newFilePermissions;
+
+  // The walk beneath the board's directories (board_root.h).
+  // A directory opened only to reach names beneath it: no read permission needed.
+  std::function<Opened(const HostPath& path)> reachDirectory;
+  // The same for `name` in an open directory, never through a link (a link
+  // answers tooManyLinks or notDirectory).
+  std::function<Opened(File directory, const std::string& name)> reachDirectoryIn;
+  // The directory `relative` beneath an open one in one call, following
+  // links only while they stay beneath it; unsupported where the host cannot.
+  std::function<Opened(File directory, const std::string& relative)> reachBeneath;
+  // The text of the link `name` in an open directory; nothing when it is none.
+  std::function<std::optional<std::string>(File directory, const std::string& name)> linkText;
+  // A second handle of an open file or directory, closed on its own.
+  std::function<Opened(File file)> duplicate;
+  // An existing path with every link resolved; nothing when it cannot be.
+  std::function<std::optional<HostPath>(const HostPath& path)> canonicalPath;
 };
 
 // The host's own files.

@@ -1,12 +1,20 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "host/disk.h"
 #include "host/posix_error.h"
+
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
 
 namespace ordeline {
 
@@ -189,6 +197,69 @@ std::uint32_t newFilePermissions() {
   return static_cast<std::uint32_t>(0666 & ~mask);
 }
 
+#if __has_include(<linux/openat2.h>)
+using OpenHow = struct open_how;
+constexpr std::uint64_t resolveBeneath = RESOLVE_BENEATH;
+constexpr std::uint64_t resolveNoMagicLinks = RESOLVE_NO_MAGICLINKS;
+#else
+// The kernel's layout, for C libraries whose headers lack it.
+struct OpenHow {
+  std::uint64_t flags;
+  std::uint64_t mode;
+  std::uint64_t resolve;
+};
+constexpr std::uint64_t resolveBeneath = 0x08;
+constexpr std::uint64_t resolveNoMagicLinks = 0x02;
+#endif
+#ifndef SYS_openat2
+#define SYS_openat2 437
+#endif
+
+constexpr int reachingFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+Opened reachDirectory(const HostPath& path) { return openedFrom(::open(path.c_str(), reachingFlags)); }
+
+Opened reachDirectoryIn(File directory, const std::string& name) {
+  return openedFrom(::openat(directory.handle, name.c_str(), reachingFlags | O_NOFOLLOW));
+}
+
+Opened reachBeneath(File directory, const std::string& relative) {
+  OpenHow how{};
+  how.flags = reachingFlags;
+  how.resolve = resolveBeneath | resolveNoMagicLinks;
+  long fd = ::syscall(SYS_openat2, directory.handle, relative.c_str(), &how, sizeof how);
+  if (fd >= 0) return Opened{File{static_cast<int>(fd)}, {}};
+  int error = errno;
+  // An old kernel, or a filter that refuses the call.
+  if (error == ENOSYS || error == EPERM || error == E2BIG) {
+    return Opened{File{}, HostError{HostErrorKind::unsupported, error}};
+  }
+  return Opened{File{}, hostErrorOf(error)};
+}
+
+std::optional<std::string> linkText(File directory, const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t got = ::readlinkat(directory.handle, name.c_str(), target.data(), target.size());
+    if (got <= 0) return std::nullopt;
+    if (static_cast<std::size_t>(got) < target.size()) {
+      target.resize(static_cast<std::size_t>(got));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+Opened duplicate(File file) { return openedFrom(::fcntl(file.handle, F_DUPFD_CLOEXEC, 0)); }
+
+std::optional<HostPath> canonicalPath(const HostPath& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  HostPath canonical(real);
+  ::free(real);
+  return canonical;
+}
+
 }  // namespace
 
 Disk posixDisk() {
@@ -220,6 +291,12 @@ Disk posixDisk() {
   disk.hostDescriptor = hostDescriptor;
   disk.privileged = privileged;
   disk.newFilePermissions = newFilePermissions;
+  disk.reachDirectory = reachDirectory;
+  disk.reachDirectoryIn = reachDirectoryIn;
+  disk.reachBeneath = reachBeneath;
+  disk.linkText = linkText;
+  disk.duplicate = duplicate;
+  disk.canonicalPath = canonicalPath;
   return disk;
 }
 

@@ -154,8 +154,8 @@ std::string directoryTrouble(std::string_view name, const HostError& error) {
 
 }  // namespace
 
-DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOut)
-    : readsEveryFile_(disk_.privileged()) {
+DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOut, Disk disk)
+    : disk_(std::move(disk)), readsEveryFile_(disk_.privileged()) {
   for (char letter : drivesOut) drivesOut_.insert(upperLetter(letter));
   for (auto& [letter, dir] : drives) {
     char key = upperLetter(letter);
@@ -167,7 +167,7 @@ DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOu
 
   std::vector<fs::path> board = {currentDir_};
   for (const auto& [letter, dir] : drives_) board.push_back(dir);
-  board_ = std::make_shared<BoardRoots>(board);
+  board_ = std::make_shared<BoardRoots>(board, disk_);
 
   // A home outside every drive is the root of the paths that start at it:
   // neither a rooted path nor ".." reaches the host's directories above it.

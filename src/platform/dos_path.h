@@ -19,7 +19,6 @@
 
 #include "host/board_root.h"
 #include "host/disk.h"
-#include "platform/replacement_hook.h"
 
 namespace ordeline {
 
@@ -72,7 +71,8 @@ class DosPaths {
   // `drivesOut`: drives whose directory was not there when the run started.
   // They stay out for the run, failing every open as an unmapped drive does,
   // and their directories are never looked at again.
-  DosPaths(DriveMap drives, std::filesystem::path currentDir, std::set<char> drivesOut = {});
+  // Every look at the host's files goes to `disk`.
+  DosPaths(DriveMap drives, std::filesystem::path currentDir, std::set<char> drivesOut = {}, Disk disk = posixDisk());
 
   // The host path of the existing file or directory that a DOS path names.
   // Throws Failure for an unmapped drive, an invalid name or a missing one;
@@ -143,13 +143,12 @@ class DosPaths {
   BoardRoots& board() { return *board_; }
   // The host's files, as the file layer reaches them.
   Disk& disk() { return disk_; }
-  // Puts another disk in its place: one that fails on demand, in tests.
-  void setDisk(Disk disk) { disk_ = std::move(disk); }
-
-  // What runs before each replacement's last check and rename (see
-  // BeforeReplacing); none unless a test sets it.
-  void setBeforeReplacing(BeforeReplacing hook) { beforeReplacing_ = std::move(hook); }
-  const BeforeReplacing& beforeReplacing() const { return beforeReplacing_; }
+  // Puts another disk over the same files in its place: one that fails on
+  // demand, in tests. The board's directories stay open on the first.
+  void setDisk(Disk disk) {
+    disk_ = std::move(disk);
+    readsEveryFile_ = disk_.privileged();
+  }
 
  private:
   // First of the members: the others are made with it.
@@ -232,7 +231,6 @@ class DosPaths {
   bool readsEveryFile_ = false;
   std::shared_ptr<BoardRoots> board_;
   std::multiset<std::filesystem::path> open_;
-  BeforeReplacing beforeReplacing_;
 };
 
 // A DOS name with its trailing points and blanks dropped, or nullopt when it

@@ -598,7 +598,6 @@ namespace {
 // The last look at a replaced file before the rename: the board may have
 // written it while the new text was flushed.
 bool changedSince(TextFile& file, DosPaths& paths, const std::optional<FileStamp>& unchangedFrom) {
-  if (paths.beforeReplacing()) paths.beforeReplacing()(file.hostPath());
   return unchangedFrom && fileStamp(paths.disk(), file.hostPath()) != unchangedFrom;
 }
 

@@ -205,15 +205,15 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   // A dry run is the same run, but its files stay in memory and its console
   // shows only the status report, at the end, under a line that says so.
   bool dryRun = hostOptions.dryRun;
-  RunContext context{settings.site,  settings.country, line.options, line.forumFileName,
-                     DosPaths(settings.drives, host.currentDir, lettersOut(settings)), host.clock,
-                     dryRun ? Console{} : host.console};
-  context.outcome.errors = host.errors;
   // The dry run's files, kept in memory by a disk over the host's.
   std::shared_ptr<DryRunFiles> dryRunFiles = dryRun ? std::make_shared<DryRunFiles>() : nullptr;
-  context.paths.setDisk(dryRun ? dryRunDisk(host.disk, dryRunFiles) : host.disk);
+  RunContext context{settings.site,  settings.country, line.options, line.forumFileName,
+                     DosPaths(settings.drives, host.currentDir, lettersOut(settings),
+                              dryRun ? dryRunDisk(host.disk, dryRunFiles) : host.disk),
+                     host.clock,
+                     dryRun ? Console{} : host.console};
+  context.outcome.errors = host.errors;
   context.keepDiffs = hostOptions.diff;
-  context.paths.setBeforeReplacing(host.beforeReplacing);
   if (host.walkBoardPaths) context.paths.board().kernelResolves = false;
   checkReportDir(context, settings);
 

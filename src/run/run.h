@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/country_settings.h"
-#include "platform/replacement_hook.h"
 
 namespace ordeline {
 
@@ -23,7 +22,6 @@ struct Host {
   Clock clock;
   Console console;
   std::ostream* errors = nullptr;
-  BeforeReplacing beforeReplacing{};  // tests only; main() sets none
   // Tests only: the board's paths are walked name by name, as where the
   // kernel cannot keep a resolution beneath a directory.
   bool walkBoardPaths = false;

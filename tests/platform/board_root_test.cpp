@@ -8,6 +8,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
+#include "support/failing_disk.h"
 #include "support/temp_dir.h"
 #include "support/tree_snapshot.h"
 
@@ -169,10 +170,11 @@ TEST_P(BoardRootTest, AReplacementWhoseFolderIsSwappedBeforeTheRenameLandsInTheB
   paths.board().kernelResolves = GetParam();
   writeBytes(temp / "outside/A.LST", "not the board's\r\n");
   testing::TreeSnapshot before = snapshotOf(temp / "outside");
-  paths.setBeforeReplacing([&](const fs::path&) {
+  // Just before the rename.
+  paths.setDisk(testing::actingDisk(paths.disk(), testing::DiskCall::renameIn, 1, [&] {
     fs::rename(temp / "home/LISTS", temp / "home/MOVED");
     link("home/LISTS", (temp / "outside").string());
-  });
+  }, "A.LST"));
   TextFile file = openReplacement(paths, "LISTS\\A.LST");
   writeLine(file, "new");
   EXPECT_EQ(commitReplacement(file), Replacement::made);

@@ -18,6 +18,7 @@
 #include "host/dry_run_disk.h"
 #include "platform/failure.h"
 #include "platform/file_stamp.h"
+#include "support/failing_disk.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -569,12 +570,13 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
       writeBytes(temp / "LIST.LST", "old\r\n");
       std::optional<FileStamp> read = fileStamp(dos.disk(), temp / "LIST.LST");
       std::string flushed;
-      dos.setBeforeReplacing([&](const fs::path& hostPath) {
-        if (!dryRun) flushed = readBytes(temp / ".LIST.LST.ordeline");
-        if (change) std::ofstream(hostPath, std::ios::binary | std::ios::app) << "added\r\n";
-      });
       TextFile file = openReplacement(dos, "LIST.LST");
       writeLine(file, "new");
+      // The first look at the file once its new text is written is the last.
+      dos.setDisk(testing::actingDisk(dos.disk(), testing::DiskCall::status, 1, [&] {
+        if (!dryRun) flushed = readBytes(temp / ".LIST.LST.ordeline");
+        if (change) std::ofstream(temp / "LIST.LST", std::ios::binary | std::ios::app) << "added\r\n";
+      }, "LIST.LST"));
       EXPECT_EQ(commitReplacement(file, read), change ? Replacement::fileChanged : Replacement::made);
       EXPECT_FALSE(file.isOpen());
       EXPECT_EQ(flushed, dryRun ? "" : "new\r\n");

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "run/run.h"
+#include "support/failing_disk.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -89,7 +90,13 @@ TEST(ConsoleRows, EachRowIsOutBeforeItsListIsRewritten) {
   host.clock = fixedClock(board.setup.now);
   host.console = Console{&out, false};
   host.errors = &errors;
-  host.beforeReplacing = [&](const std::filesystem::path&) { atRewrite.push_back(text.flushed); };
+  // Each list is made to last after its flush, before its rename; a third
+  // would be one too many.
+  host.disk = posixDisk();
+  for (int nth = 1; nth <= 3; ++nth) {
+    host.disk =
+        testing::actingDisk(host.disk, testing::DiskCall::sync, nth, [&] { atRewrite.push_back(text.flushed); });
+  }
   ASSERT_EQ(run({"FORUMS.DAT"}, host), 0) << errors.str();
 
   ASSERT_EQ(atRewrite.size(), 2u);

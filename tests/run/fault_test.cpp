@@ -18,6 +18,7 @@
 #include "listfile/new_files.h"
 #include "platform/console.h"
 #include "run/run.h"
+#include "support/failing_disk.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -457,21 +458,20 @@ TEST(Faults, ListFolderThatVanishesBeforeTheRewrite) {
   build(board);
   ASSERT_EQ(reference.run().status, 0);
 
-  // The clock is read for the two report headers and then for the first
-  // area's header block: after its list was read, before it is rewritten.
-  int readings = 0;
-  ClockReading now = board.setup.now;
+  // The folder goes as the first list's temporary file is made: after the
+  // list was read, before it is rewritten.
+  int removals = 0;
   fs::path lists = board.path("LISTS");
-  Clock vanishing = [&] {
-    if (++readings == 3) fs::remove_all(lists);
-    return now;
-  };
-  RunResult result = runProgram(board.setup, {"FORUMS.DAT", "/Q"}, vanishing);
+  board.setup.disk = actingDisk(posixDisk(), DiskCall::openIn, 1, [&] {
+    fs::remove_all(lists);
+    ++removals;
+  }, ".GEN.LST.ordeline");
+  RunResult result = runProgram(board.setup, {"FORUMS.DAT", "/Q"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "ordeline: LISTS\\GEN.LST: cannot be written (no such file): the old list is kept\n"
             "ordeline: LISTS\\LATE.LST: not found: left as it is\n");
-  ASSERT_GE(readings, 3);
+  ASSERT_EQ(removals, 1);
   EXPECT_FALSE(board.exists("LISTS"));
   // Both entries were verified before the folder went: none is off-line.
   EXPECT_EQ(board.read("ORDELINE.TXT"),
@@ -812,7 +812,7 @@ struct UploadDuringTheRun {
                                     "LISTS\\GEN.LST changed during the run: left for the next run"}));
     EXPECT_EQ(namesIn(board.path("LISTS")), std::vector<std::string>{"GEN.LST"});
 
-    board.setup.beforeReplacing = nullptr;
+    board.setup.disk.reset();
     ASSERT_EQ(board.run({"/Q"}).status, 0);
     EXPECT_EQ(board.read("LISTS/GEN.LST"), listHeader(board.setup, "", "General", true, 2, 0, 3) +
                                                fileLines({entry("A.ZIP", "1", "05-31-94", "a"), upload}));
@@ -827,15 +827,14 @@ struct UploadDuringTheRun {
 // The entry comes after the list was read: the first check finds it.
 TEST(Faults, EntryAddedByTheBoardDuringTheRunIsNotLost) {
   UploadDuringTheRun upload;
-  int readings = 0;
-  ClockReading now = upload.board.setup.now;
-  // The third reading of the clock comes after the list was read.
-  Clock uploading = [&] {
-    if (++readings == 3) upload.append();
-    return now;
-  };
-  RunResult result = runProgram(upload.board.setup, {"FORUMS.DAT", "/Q"}, uploading);
-  ASSERT_GE(readings, 3);
+  int appends = 0;
+  // As the list's temporary file is made, after the list was read.
+  upload.board.setup.disk = actingDisk(posixDisk(), DiskCall::openIn, 1, [&] {
+    upload.append();
+    ++appends;
+  }, ".GEN.LST.ordeline");
+  RunResult result = runProgram(upload.board.setup, {"FORUMS.DAT", "/Q"});
+  ASSERT_EQ(appends, 1);
   upload.expectLeftForTheNextRun(result);
 }
 
@@ -846,13 +845,13 @@ TEST(Faults, EntryAddedJustBeforeTheRenameIsNotLost) {
   const std::string rewritten =
       listHeader(upload.board.setup, "", "General", true, 1, 0, 1) + fileLines({entry("A.ZIP", "1", "05-31-94", "a")});
   int appends = 0;
-  upload.board.setup.beforeReplacing = [&](const fs::path& hostPath) {
-    if (hostPath.filename() != "GEN.LST") return;
+  // As the new list is made to last: after its flush, before the last look.
+  upload.board.setup.disk = actingDisk(posixDisk(), DiskCall::sync, 1, [&] {
     // The new list is whole in its temporary file by now.
     EXPECT_EQ(readBytes(upload.board.path("LISTS/.GEN.LST.ordeline")), rewritten);
     upload.append();
     ++appends;
-  };
+  });
   RunResult result = upload.board.run({"/Q"});
   ASSERT_EQ(appends, 1);
   upload.expectLeftForTheNextRun(result);

@@ -172,7 +172,6 @@ RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& argu
   host.clock = std::move(clock);
   host.console = Console{&out, setup.utf8Console};
   host.errors = &err;
-  host.beforeReplacing = setup.beforeReplacing;
   host.walkBoardPaths = setup.walkBoardPaths;
   RunResult result;
   result.status = run(arguments, host);

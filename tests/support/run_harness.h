@@ -12,7 +12,6 @@
 #include "host/disk.h"
 #include "platform/clock.h"
 #include "platform/country_settings.h"
-#include "platform/replacement_hook.h"
 
 namespace ordeline::testing {
 
@@ -28,9 +27,6 @@ struct RunSetup {
   std::optional<std::string> settingsVariable{};
   CountrySettings country{};
   bool utf8Console = false;
-  // Runs in each list's rewrite after the flush, before the last check and
-  // the rename: how a test has the board write the list in that moment.
-  BeforeReplacing beforeReplacing{};
   // Resolves the board's paths by walking them, never with openat2.
   bool walkBoardPaths = false;
   // The run's files, when not the host's own: a test's disk that fails or
