@@ -280,13 +280,13 @@ BoardDirectory& BoardDirectory::operator=(BoardDirectory&& other) noexcept {
 
 BoardDirectory::~BoardDirectory() { closeQuietly(fd_); }
 
-BoardRoots::BoardRoots(const std::vector<std::filesystem::path>& directories) {
-  for (const std::filesystem::path& directory : directories) {
+BoardRoots::BoardRoots(const std::vector<HostPath>& directories) {
+  for (const HostPath& directory : directories) {
     int fd = ::open(directory.c_str(), directoryFlags);
     if (fd < 0) continue;
     char* real = ::realpath(directory.c_str(), nullptr);
     BoardRoot root;
-    root.path = directory.native();
+    root.path = directory;
     root.canonical = real != nullptr ? std::string(real) : root.path;
     ::free(real);
     root.fd = fd;

@@ -8,7 +8,6 @@
 // write out of the board. Links between the board's own directories are
 // followed. Reading is not held to the board.
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,7 +55,7 @@ struct BoardRoot {
 class BoardRoots {
  public:
   // Directories that cannot be opened are no part of the board.
-  explicit BoardRoots(const std::vector<std::filesystem::path>& directories);
+  explicit BoardRoots(const std::vector<HostPath>& directories);
   ~BoardRoots();
   BoardRoots(const BoardRoots&) = delete;
   BoardRoots& operator=(const BoardRoots&) = delete;

@@ -14,12 +14,9 @@
 #include <string_view>
 
 #include "host/host_error.h"
+#include "host/host_path.h"
 
 namespace ordeline {
-
-// A path on the host in UTF-8 bytes; turned into the host's own form only
-// inside a Disk.
-using HostPath = std::string;
 
 // `unknown` only in a directory listing whose host did not say.
 enum class EntryType : unsigned char { regular, directory, link, other, unknown };

@@ -406,9 +406,9 @@ std::vector<std::string> describeWithin(archive* reader, const ArchiveBytes& arc
   return describe(reader, *packedHeader);
 }
 
-std::vector<std::string> describeFile(Disk& disk, const std::filesystem::path& hostFile) {
+std::vector<std::string> describeFile(Disk& disk, const HostPath& hostFile) {
   // A pipe never holds the opening up; only a regular file is read.
-  OpenArchive file{disk, disk.openForReading(hostFile.native()).file};
+  OpenArchive file{disk, disk.openForReading(hostFile).file};
   if (!file.file.isOpen()) return {};
   StatusAnswer status = disk.statusOfOpen(file.file);
   if (status.error || status.status.type != EntryType::regular) return {};
@@ -452,7 +452,7 @@ std::vector<std::string> describedApart(const std::function<std::vector<std::str
 
 }  // namespace
 
-std::vector<std::string> archiveDescription(Disk& disk, const std::filesystem::path& hostFile,
+std::vector<std::string> archiveDescription(Disk& disk, const HostPath& hostFile,
                                             std::uint64_t* childPeak) {
   return describedApart([&disk, &hostFile] { return describeFile(disk, hostFile); }, childPeak);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
+
+#include "host/host_path.h"
 
 namespace ordeline {
 
@@ -9,6 +10,6 @@ namespace ordeline {
 // flushed, just before the last check that no one else changed the file and
 // the rename. Only tests set one: it lets a change land in that moment, as
 // the board's own software may make it.
-using BeforeReplacing = std::function<void(const std::filesystem::path& hostPath)>;
+using BeforeReplacing = std::function<void(const HostPath& hostPath)>;
 
 }  // namespace ordeline

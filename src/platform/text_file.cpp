@@ -18,8 +18,6 @@
 
 namespace ordeline {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 enum OpenWay { forReading = 0, forWriting = 1, forAppending = 2 };
@@ -48,8 +46,8 @@ constexpr std::string_view danglingLink = "it is a link to a file that is not th
 
 // Where a file to be changed lies in the board, every link resolved. A
 // place outside the board is refused before anything is opened.
-BoardPlace placeForChange(DosPaths& paths, const fs::path& host, bool followLastLink, const std::string& what) {
-  BoardPlace place = placeInBoard(paths.board(), host.native(), followLastLink);
+BoardPlace placeForChange(DosPaths& paths, const HostPath& host, bool followLastLink, const std::string& what) {
+  BoardPlace place = placeInBoard(paths.board(), host, followLastLink);
   if (place.outside) throw LeadsOutside(what + "leads outside the board");
   if (place.error) throw hostFailure(what, place.error);
   if (followLastLink && place.throughLink && place.statError.is(HostErrorKind::missing)) {
@@ -64,7 +62,7 @@ bool isReadOnly(const FileStatus& status) { return (status.permissions & 0222) =
 
 struct HostFile {
   File file;
-  fs::path hostPath;
+  HostPath hostPath;
   std::int64_t size = 0;
   bool readable = true;
   // A dry run's file (see openInShadow): no descriptor.
@@ -81,11 +79,11 @@ void closeQuietly(Disk& disk, File file) {
 // What a path holds as the run left it: in a dry run a file that the run
 // removed is missing and one that it wrote is a regular file, whatever the
 // host says.
-HostError statAsRun(DosPaths& paths, const fs::path& host, FileStatus& status) {
+HostError statAsRun(DosPaths& paths, const HostPath& host, FileStatus& status) {
   if (paths.writesNothing()) {
     if (const ShadowFile* written = paths.shadow().find(host)) {
       if (written->removed) return HostError{HostErrorKind::missing};
-      StatusAnswer answer = paths.disk().status(host.native());
+      StatusAnswer answer = paths.disk().status(host);
       status = answer.status;
       if (answer.error) {
         status = {};
@@ -95,15 +93,15 @@ HostError statAsRun(DosPaths& paths, const fs::path& host, FileStatus& status) {
       return {};
     }
   }
-  StatusAnswer answer = paths.disk().status(host.native());
+  StatusAnswer answer = paths.disk().status(host);
   status = answer.status;
   return answer.error;
 }
 
 // The permission that a change would need on the host: to write a file, or
 // to add to or remove from a directory. A dry run asks it instead.
-void requireAccess(Disk& disk, const fs::path& path, unsigned access, const std::string& what) {
-  if (HostError error = disk.mayAccess(path.native(), access)) throw hostFailure(what, error);
+void requireAccess(Disk& disk, const HostPath& path, unsigned access, const std::string& what) {
+  if (HostError error = disk.mayAccess(path, access)) throw hostFailure(what, error);
 }
 
 // Where appending starts in bytes of the file: at the first Ctrl-Z among
@@ -115,9 +113,9 @@ std::int64_t appendStart(std::string_view bytes, std::int64_t window) {
 }
 
 // The first `count` bytes of a host file, or as many as can be read.
-std::string hostBytes(Disk& disk, const fs::path& host, std::int64_t count) {
+std::string hostBytes(Disk& disk, const HostPath& host, std::int64_t count) {
   std::string bytes;
-  Opened opened = disk.openForReading(host.native());
+  Opened opened = disk.openForReading(host);
   if (opened.error) return bytes;
   bytes.resize(static_cast<std::size_t>(count));
   ReadAnswer got = readFullyAt(disk, opened.file, 0, bytes.data(), bytes.size());
@@ -136,7 +134,7 @@ HostFile openInShadow(DosPaths& paths, HostFile file, int way, bool exists, cons
   Disk& disk = paths.disk();
   const ShadowFile* written = shadow.present(file.hostPath);
   if (!exists) {
-    requireAccess(disk, file.hostPath.parent_path(), writeAccess | searchAccess, what);
+    requireAccess(disk, parentPath(file.hostPath), writeAccess | searchAccess, what);
   } else if (written == nullptr) {
     requireAccess(disk, file.hostPath, writeAccess, what);
   }
@@ -150,7 +148,7 @@ HostFile openInShadow(DosPaths& paths, HostFile file, int way, bool exists, cons
     // The host's bytes up to where appending starts are copied only when
     // something is written: most files opened for appending are not.
     HostFile reading;
-    reading.file = disk.openForReading(file.hostPath.native()).file;
+    reading.file = disk.openForReading(file.hostPath).file;
     if (reading.file.isOpen()) {
       if (StatusAnswer status = disk.statusOfOpen(reading.file); !status.error) {
         reading.size = status.status.size;
@@ -168,7 +166,7 @@ HostFile openInShadow(DosPaths& paths, HostFile file, int way, bool exists, cons
 
 // A dry run reads back what it wrote, and finds a file it removed missing.
 std::optional<HostFile> shadowReading(DosPaths& paths, std::string_view dosPath, const std::string& what) {
-  fs::path host;
+  HostPath host;
   try {
     host = paths.findForCreating(dosPath);
   } catch (const Failure&) {
@@ -200,11 +198,11 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
   bool created = false;
   if (way == forReading) {
     // A pipe never holds the opening up; it is refused below.
-    Opened opened = disk.openForReading(file.hostPath.native());
+    Opened opened = disk.openForReading(file.hostPath);
     file.file = opened.file;
     if (opened.error) {
       // A socket, say, fails to open at all: named for what it is.
-      StatusAnswer status = disk.status(file.hostPath.native());
+      StatusAnswer status = disk.status(file.hostPath);
       if (!status.error && status.status.type != EntryType::regular) throw notAFile(what, status.status);
       throw hostFailure(what, opened.error);
     }
@@ -658,18 +656,18 @@ bool opensForReading(DosPaths& paths, std::string_view directory, std::string_vi
 }
 
 bool opensAsDirectory(DosPaths& paths, std::string_view dosPath) {
-  fs::path host;
+  HostPath host;
   try {
     host = paths.findExisting(dosPath);
   } catch (const Failure&) {
     return false;
   }
-  return paths.disk().opensAsDirectory(host.native());
+  return paths.disk().opensAsDirectory(host);
 }
 
 void deleteFile(DosPaths& paths, std::string_view dosPath) {
   std::string what = "cannot delete " + std::string(dosPath) + ": ";
-  fs::path host;
+  HostPath host;
   try {
     // A dry run also deletes the files it made, which the host lacks.
     if (paths.writesNothing()) host = paths.findForCreating(dosPath);
@@ -687,7 +685,7 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
   BoardPlace place = placeForChange(paths, host, false, what);
   if (!place.statError && place.status.type == EntryType::link) placeForChange(paths, host, true, what);
   if (paths.writesNothing()) {
-    requireAccess(paths.disk(), host.parent_path(), writeAccess | searchAccess, what);
+    requireAccess(paths.disk(), parentPath(host), writeAccess | searchAccess, what);
     paths.shadow().remove(host);
     return;
   }
@@ -697,7 +695,7 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
 
 TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   std::string what = "cannot open " + std::string(dosPath) + ": ";
-  fs::path host;
+  HostPath host;
   try {
     host = paths.findForCreating(dosPath);
   } catch (const Failure& failure) {
@@ -714,18 +712,18 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   } else if (!error.is(HostErrorKind::missing)) {
     throw hostFailure(what, error);
   }
-  fs::path target = fs::path(place.directory.path()) / place.name;
+  HostPath target = joinedPath(place.directory.path(), place.name);
   // The leading point makes the name invisible to DOS programs; the same
   // directory makes the rename a plain swap on one file system. The name is
   // the same every time, so a rewrite that was killed leaves nothing that
   // the next rewrite of the list does not clear away.
   std::string temporaryName = std::string(replacementLead) + place.name + std::string(replacementTail);
-  fs::path temporary = target.parent_path() / temporaryName;
+  HostPath temporary = joinedPath(parentPath(target), temporaryName);
   Opened opened;
   if (paths.writesNothing()) {
     // The temporary file and the rename need the directory; the lines wait
     // in the buffer for the commit, which puts them in the shadow.
-    requireAccess(paths.disk(), target.parent_path(), writeAccess | searchAccess, what);
+    requireAccess(paths.disk(), parentPath(target), writeAccess | searchAccess, what);
   } else {
     Disk& disk = paths.disk();
     File directory = place.directory.file();
@@ -794,7 +792,7 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
   try {
     flushFile(file);
     File directory = file.directory_.file();
-    std::string targetName = file.target_.filename().native();
+    std::string targetName = std::string(lastName(file.target_));
     std::uint32_t mode;
     StatusAnswer old = disk.linkStatusIn(directory, targetName);
     if (!old.error && old.status.type != EntryType::link) {
@@ -817,7 +815,7 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
       return Replacement::fileChanged;
     }
     // Within the directory found: a link swapped in for it since leads nowhere.
-    if (HostError error = disk.renameIn(directory, file.temporary_.filename().native(), targetName)) {
+    if (HostError error = disk.renameIn(directory, std::string(lastName(file.temporary_)), targetName)) {
       throw hostFailure(what, error);
     }
   } catch (...) {
@@ -846,7 +844,7 @@ void discardReplacement(TextFile& file) noexcept {
   try {
     // A dry run made no temporary file; one of that name is a killed run's.
     if (!file.temporary_.empty() && !file.shadow_ && file.directory_.isOpen() && file.paths_ != nullptr) {
-      file.paths_->disk().removeIn(file.directory_.file(), file.temporary_.filename().native());
+      file.paths_->disk().removeIn(file.directory_.file(), std::string(lastName(file.temporary_)));
       if (file.paths_ != nullptr) file.paths_->noteRemoved(file.temporary_);
     }
     if (file.paths_ != nullptr) file.paths_->noteClosed(file.hostPath_);
