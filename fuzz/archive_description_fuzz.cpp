@@ -1,5 +1,6 @@
 // Any bytes as an uploaded archive, read from memory by the description
-// reader in its child under the hard cap; the same bytes as a description
+// reader in its child under the hard cap, and read again as a file through
+// the Disk, which gives the same lines; the same bytes as a description
 // member's text through the text rules. Whatever the bytes, the lines obey
 // the rules: at most 100, within 16 KiB, no byte below 0x20, no blank at
 // either end, no empty first or last line, and the rules applied to them
@@ -7,16 +8,15 @@
 // gives none, and no child grows past what the process had by more than
 // 64 MiB.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "host/disk.h"
+#include "host/memory.h"
 #include "platform/archive_description.h"
 
 // A header that claims terabytes makes the library ask for them; in the
@@ -45,14 +45,6 @@ void checkLines(const std::vector<std::string>& lines, std::size_t textLimit, co
   require(descriptionLines(text) == lines, what, "the rules do not give their own lines back");
 }
 
-// This process's resident memory now, from /proc/self/statm.
-std::uint64_t residentNow() {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
 // A child's peak counts what it shares with this process: it may pass what
 // this process had when the child was made by the cap at most.
 void checkChild(std::uint64_t childPeak, std::uint64_t residentBefore) {
@@ -68,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace ordeline::fuzz;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::uint64_t childPeak = 0;
-  std::uint64_t before = residentNow();
+  std::uint64_t before = residentBytes();
   std::vector<std::string> lines = archiveDescriptionOf(bytes, &childPeak);
   checkLines(lines, descriptionReadLimit, "an archive's description breaks the rules");
   std::optional<std::uint64_t> packedHeader = packedHeaderSize(bytes);
@@ -76,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(lines.empty(), "a 7-Zip whose packed header is over the budget gives a description");
   }
   checkChild(childPeak, before);
+  static const HostPath upload = joinedPath(scratchDir(), "UPLOAD");
+  writeBytes(upload, bytes);
+  Disk disk = posixDisk();
+  require(archiveDescription(disk, upload) == lines, "the archive as a file gives other lines than in memory");
   checkLines(descriptionLines(bytes), size, "a text's lines break the rules");
   return 0;
 }

@@ -23,8 +23,6 @@
 namespace ordeline::fuzz {
 namespace {
 
-namespace fs = std::filesystem;
-
 void checkCut(std::string_view line) {
   FileArea area;
   area.uploads = true;
@@ -52,25 +50,25 @@ void checkCut(std::string_view line) {
           area.directory);
 }
 
-void lay(const fs::path& root) {
+void lay(const HostPath& root) {
   clearDir(root);
-  fs::create_directories(root / "AREAS");
-  fs::create_directories(root / "LISTS");
-  fs::create_directories(root / "FILES" / "A");
-  fs::create_directories(root / "FILES" / "RESTRICT");
-  writeBytes(root / "LISTS" / "A.LST",
+  makeDirs(joinedPath(root, "AREAS"));
+  makeDirs(joinedPath(root, "LISTS"));
+  makeDirs(below(root, {"FILES", "A"}));
+  makeDirs(below(root, {"FILES", "RESTRICT"}));
+  writeBytes(below(root, {"LISTS", "A.LST"}),
              "X.ZIP         1,000  03-20-95  The X\r\n"
              "                                 | more of X\r\n"
              "GONE.TXT          5  01-01-90  Gone\r\n"
              "Y.TXT       \xAEOFFLINE\xAF 02-02-94  Back again\r\n");
-  writeBytes(root / "FILES" / "A" / "X.ZIP", std::string(1000, 'x'));
-  setTime(root / "FILES" / "A" / "X.ZIP", 1995, 3, 20, 8, 0);
-  writeBytes(root / "FILES" / "A" / "Y.TXT", "yy");
-  setTime(root / "FILES" / "A" / "Y.TXT", 1994, 2, 2, 13, 30);
-  writeBytes(root / "FILES" / "A" / "NEW.ZIP", "n");
-  setTime(root / "FILES" / "A" / "NEW.ZIP", 1995, 3, 30, 0, 1);
-  writeBytes(root / "FILES" / "RESTRICT" / "S.ZIP", "s");
-  setTime(root / "FILES" / "RESTRICT" / "S.ZIP", 1995, 3, 31, 10, 0);
+  writeBytes(below(root, {"FILES", "A", "X.ZIP"}), std::string(1000, 'x'));
+  setTime(below(root, {"FILES", "A", "X.ZIP"}), 1995, 3, 20, 8, 0);
+  writeBytes(below(root, {"FILES", "A", "Y.TXT"}), "yy");
+  setTime(below(root, {"FILES", "A", "Y.TXT"}), 1994, 2, 2, 13, 30);
+  writeBytes(below(root, {"FILES", "A", "NEW.ZIP"}), "n");
+  setTime(below(root, {"FILES", "A", "NEW.ZIP"}), 1995, 3, 30, 0, 1);
+  writeBytes(below(root, {"FILES", "RESTRICT", "S.ZIP"}), "s");
+  setTime(below(root, {"FILES", "RESTRICT", "S.ZIP"}), 1995, 3, 31, 10, 0);
 }
 
 bool mentions(std::string_view text, std::string_view lowerWord) {
@@ -81,11 +79,11 @@ bool mentions(std::string_view text, std::string_view lowerWord) {
 
 // No listing and no temporary rewrite file (".NAME.ordeline") may outlive
 // the areas. A line may name a list file of that form itself, though.
-void checkLeftovers(const fs::path& root, std::string_view input) {
-  require(!fs::exists(root / "_1.2"), "the directory listing was left behind");
+void checkLeftovers(const HostPath& root, std::string_view input) {
+  require(!hostPathExists(joinedPath(root, "_1.2")), "the directory listing was left behind");
   if (mentions(input, "ordeline")) return;
   for (const std::string& name : treeOf(root)) {
-    std::string base = fs::path(name).filename().string();
+    std::string base(lastName(name));
     require(!(base.size() > 10 && base[0] == '.' && base.compare(base.size() - 9, 9, ".ordeline") == 0),
             "a temporary list file was left behind", name);
   }
@@ -106,10 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = end + 1;
   }
 
-  static const fs::path root = scratchDir() / "board";
-  fs::create_directories(root);
+  static const HostPath root = joinedPath(scratchDir(), "board");
+  makeDirs(root);
   lay(root);
-  writeBytes(root / "AREAS" / "FUZZ.ARE", text);
+  writeBytes(below(root, {"AREAS", "FUZZ.ARE"}), text);
 
   std::ostringstream out;
   RunContext context{SiteSettings{"Fuzz Board", ""}, CountrySettings{}, RunOptions{}, "C:\\FORUMS.DAT",

@@ -76,9 +76,9 @@ void checkPath(const ForumTable& table, std::string_view file, std::size_t k, Fo
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ordeline;
   using namespace ordeline::fuzz;
-  const std::filesystem::path& dir = scratchDir();
+  const HostPath& dir = scratchDir();
   std::string_view file(reinterpret_cast<const char*>(data), size);
-  writeBytes(dir / "FORUMS.DAT", file);
+  writeBytes(joinedPath(dir, "FORUMS.DAT"), file);
 
   DosPaths paths({}, dir);
   // Kept between inputs only to spare allocations: loading starts afresh.

@@ -24,30 +24,28 @@
 namespace ordeline::fuzz {
 namespace {
 
-namespace fs = std::filesystem;
-
-void sized(const fs::path& file, std::size_t size, int year, int month, int day, int hour, int minute) {
+void sized(const HostPath& file, std::size_t size, int year, int month, int day, int hour, int minute) {
   writeBytes(file, std::string(size, 'x'));
   setTime(file, year, month, day, hour, minute);
 }
 
 // The fixed part of the board, made once; returns the board's folder.
-const fs::path& board() {
-  static const fs::path dir = [] {
-    fs::path root = scratchDir() / "board";
-    fs::create_directories(root / "LISTS");
-    fs::create_directories(root / "AREAS");
-    fs::create_directories(root / "UPLOADS" / "GEN" / "SUB");
-    fs::create_directories(root / "FILES" / "RESTRICT");
-    writeBytes(root / "FORUMS.DAT", forumRecordOf("General", "", "C:\\UPLOADS\\GEN", "C:\\LISTS\\GEN.LST") +
+const HostPath& board() {
+  static const HostPath dir = [] {
+    HostPath root = joinedPath(scratchDir(), "board");
+    makeDirs(joinedPath(root, "LISTS"));
+    makeDirs(joinedPath(root, "AREAS"));
+    makeDirs(below(root, {"UPLOADS", "GEN", "SUB"}));
+    makeDirs(below(root, {"FILES", "RESTRICT"}));
+    writeBytes(joinedPath(root, "FORUMS.DAT"), forumRecordOf("General", "", "C:\\UPLOADS\\GEN", "C:\\LISTS\\GEN.LST") +
                                         forumRecordOf("Sysop", "C:\\AREAS\\SYSOP.ARE", "", ""));
-    writeBytes(root / "AREAS" / "SYSOP.ARE", "C:\\LISTS\\GEN.LST,Sysop only,C:\\FILES\\RESTRICT\r\n");
-    sized(root / "UPLOADS" / "GEN" / "A.ZIP", 1200, 1995, 3, 20, 9, 5);
-    sized(root / "UPLOADS" / "GEN" / "README.TXT", 300, 1994, 5, 31, 18, 40);
-    sized(root / "UPLOADS" / "GEN" / "mixed.Txt", 12, 1995, 3, 31, 0, 0);
-    sized(root / "UPLOADS" / "GEN" / "NEW.LST", 7, 1995, 3, 30, 12, 0);
-    sized(root / "UPLOADS" / "GEN" / "a-long-name.text", 5, 1990, 1, 1, 0, 0);
-    sized(root / "FILES" / "RESTRICT" / "A.ZIP", 99999, 1995, 3, 29, 23, 59);
+    writeBytes(below(root, {"AREAS", "SYSOP.ARE"}), "C:\\LISTS\\GEN.LST,Sysop only,C:\\FILES\\RESTRICT\r\n");
+    sized(below(root, {"UPLOADS", "GEN", "A.ZIP"}), 1200, 1995, 3, 20, 9, 5);
+    sized(below(root, {"UPLOADS", "GEN", "README.TXT"}), 300, 1994, 5, 31, 18, 40);
+    sized(below(root, {"UPLOADS", "GEN", "mixed.Txt"}), 12, 1995, 3, 31, 0, 0);
+    sized(below(root, {"UPLOADS", "GEN", "NEW.LST"}), 7, 1995, 3, 30, 12, 0);
+    sized(below(root, {"UPLOADS", "GEN", "a-long-name.text"}), 5, 1990, 1, 1, 0, 0);
+    sized(below(root, {"FILES", "RESTRICT", "A.ZIP"}), 99999, 1995, 3, 29, 23, 59);
     return root;
   }();
   return dir;
@@ -113,16 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace ordeline;
   using namespace ordeline::fuzz;
   if (size == 0) return 0;
-  const fs::path& dir = board();
+  const HostPath& dir = board();
   std::uint8_t mode = data[0];
   std::string list(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  std::string settings = "BoardName = Fuzz Board\r\nDrive C = " + dir.string() + "\r\n";
+  std::string settings = "BoardName = Fuzz Board\r\nDrive C = " + dir + "\r\n";
   static const char* const orders[] = {"MDY", "DMY", "YMD"};
   if ((mode >> 4 & 3) < 3) settings += std::string("DateOrder = ") + orders[mode >> 4 & 3] + "\r\n";
   if (mode & 0x80) settings += "AddDescriptions = yes\r\n";
-  writeBytes(dir / "ORDELINE.CFG", settings);
-  writeBytes(dir / "LISTS" / "GEN.LST", list);
+  writeBytes(joinedPath(dir, "ORDELINE.CFG"), settings);
+  writeBytes(below(dir, {"LISTS", "GEN.LST"}), list);
 
   std::vector<std::string> arguments = {"C:\\FORUMS.DAT"};
   if (mode & 1) arguments.push_back("/D");
@@ -144,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(onlyTooLarge(problems), "the run wrote to standard error", problems);
   require(treeOf(dir) == expectedTree(), "the run left files behind or lost one");
 
-  std::string rewritten = readBytes(dir / "LISTS" / "GEN.LST");
+  std::string rewritten = readBytes(below(dir, {"LISTS", "GEN.LST"}));
   // Named twice, the list is said too large twice, and stays as it was.
   if (!problems.empty()) require(rewritten == list, "a list too large was rewritten", problems);
   if (rewritten != list) {
@@ -152,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a rewritten list does not start with its header", rewritten);
     checkDosText(rewritten, "a rewritten list line is not DOS text");
   }
-  checkDosText(readBytes(dir / "ORDELINE.TXT"), "a status report line is not DOS text");
-  checkDosText(readBytes(dir / "NEWFILES.DAT"), "a new-files line is not DOS text");
+  checkDosText(readBytes(joinedPath(dir, "ORDELINE.TXT")), "a status report line is not DOS text");
+  checkDosText(readBytes(joinedPath(dir, "NEWFILES.DAT")), "a new-files line is not DOS text");
   return 0;
 }

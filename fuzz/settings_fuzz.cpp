@@ -65,9 +65,7 @@ void checkLimits(const Settings& settings) {
   require(settings.country.dateOrder >= 0 && settings.country.dateOrder <= 2, "a date order out of range");
   for (const auto& [letter, dir] : settings.drives) {
     require(letter >= 'A' && letter <= 'Z', "a drive that is not a letter");
-    std::error_code ignored;
-    require(dir.is_absolute() && std::filesystem::is_directory(dir, ignored), "a drive that is no directory",
-            dir.string());
+    require(isAbsolutePath(dir) && isHostDirectory(dir), "a drive that is no directory", dir);
   }
   // A drive that is out was not there: it maps nothing, and its line is not lost.
   for (const auto& [letter, drive] : settings.drivesOut) {
@@ -92,10 +90,10 @@ bool sameSettings(const Settings& a, const Settings& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ordeline;
   using namespace ordeline::fuzz;
-  const std::filesystem::path& dir = scratchDir();
+  const HostPath& dir = scratchDir();
   static const bool made = [&] {
-    std::filesystem::create_directories(dir / "c" / "bbs");
-    std::filesystem::create_directories(dir / "D");
+    makeDirs(below(dir, {"c", "bbs"}));
+    makeDirs(joinedPath(dir, "D"));
     return true;
   }();
   (void)made;
@@ -107,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome parsed = attempt("ORDELINE.CFG", text, [&] { return parseSettings(text, "ORDELINE.CFG", locale, dir); });
   if (parsed.settings) checkLimits(*parsed.settings);
 
-  writeBytes(dir / "ordeline.cfg", text);
-  Outcome loaded = attempt((dir / "ordeline.cfg").string(), text, [&] { return loadSettings(dir, std::nullopt, locale); });
+  writeBytes(joinedPath(dir, "ordeline.cfg"), text);
+  Outcome loaded = attempt(joinedPath(dir, "ordeline.cfg"), text, [&] { return loadSettings(dir, std::nullopt, locale); });
   require(parsed.settings.has_value() == loaded.settings.has_value(), "parsing and loading disagree");
   if (parsed.settings) {
     require(sameSettings(*parsed.settings, *loaded.settings), "parsing and loading give different settings");

@@ -1,12 +1,5 @@
 #include "forums_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "forum/forum_notes.h"
@@ -20,8 +13,6 @@ namespace ordeline {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view usage =
     "usage: ordeline-forums dump FORUMS.DAT\n"
     "       ordeline-forums make [--force] TEXT FORUMS.DAT\n"
@@ -33,69 +24,7 @@ struct BadUsage {
   std::string why;
 };
 
-std::string systemError(std::string_view what, const fs::path& file, int error) {
-  return std::string(what) + " " + file.string() + ": " + std::strerror(error);
-}
-
-void writeAll(int fd, std::string_view bytes, const fs::path& file) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throw Failure(systemError("cannot write", file, errno));
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-// The permission bits of the file it replaces, or of a new file.
-mode_t modeFor(const fs::path& target) {
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) return old.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Written to a temporary file beside the target, flushed and then renamed
-// over it (linked to its name when it must not exist), so that the target
-// is never half written.
-void writeForumFile(const fs::path& target, std::string_view bytes, bool force) {
-  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string hidden = ".";
-  hidden.append(target.filename().string()).append(".XXXXXX");
-  std::string temporary = (dir / hidden).string();
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw Failure(systemError("cannot write a temporary file in", dir, errno));
-  try {
-    if (::fchmod(fd, modeFor(target)) != 0) {
-      throw Failure(systemError("cannot set the permissions of", temporary, errno));
-    }
-    writeAll(fd, bytes, temporary);
-    if (::fsync(fd) != 0) throw Failure(systemError("cannot write", temporary, errno));
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) throw Failure(systemError("cannot write", temporary, errno));
-    if (force) {
-      if (::rename(temporary.c_str(), target.c_str()) != 0) throw Failure(systemError("cannot write", target, errno));
-    } else {
-      if (::link(temporary.c_str(), target.c_str()) != 0) {
-        if (errno == EEXIST) throw Failure(target.string() + " exists; give --force to replace it");
-        throw Failure(systemError("cannot write", target, errno));
-      }
-      ::unlink(temporary.c_str());
-    }
-  } catch (const Failure&) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);  // the rename itself, to the disk; a failure here loses nothing written
-    ::close(dirFd);
-  }
-}
-
-fs::path hostPath(const ForumsHost& host, const std::string& argument) { return host.currentDir / argument; }
+HostPath hostPath(const ForumsHost& host, const std::string& argument) { return joinedPath(host.currentDir, argument); }
 
 void flushOut(const ForumsHost& host) {
   host.out->flush();
@@ -104,14 +33,14 @@ void flushOut(const ForumsHost& host) {
 
 int dump(const std::vector<std::string>& operands, const ForumsHost& host) {
   if (operands.size() != 1) throw BadUsage{"dump takes one file, the forum data file"};
-  fs::path file = hostPath(host, operands[0]);
+  HostPath file = hostPath(host, operands[0]);
   std::string bytes = readHostFile(file);
-  std::optional<fs::path> settingsFile = findSettingsFile(host.currentDir, host.settingsVariable);
+  std::optional<HostPath> settingsFile = findSettingsFile(host.currentDir, host.settingsVariable);
   Settings settings = loadSettings(host.currentDir, host.settingsVariable, CountrySettings{});
   DosPaths paths(settings.drives, host.currentDir, lettersOut(settings));
-  *host.out << "# ordeline-forums dump of " << file.string() << "\n";
+  *host.out << "# ordeline-forums dump of " << file << "\n";
   if (settingsFile) {
-    *host.out << "# host paths by the drives of " << settingsFile->string() << "\n";
+    *host.out << "# host paths by the drives of " << *settingsFile << "\n";
   } else {
     *host.out << "# host paths without a settings file: no drive is mapped\n";
   }
@@ -122,13 +51,11 @@ int dump(const std::vector<std::string>& operands, const ForumsHost& host) {
 
 int make(const std::vector<std::string>& operands, bool force, const ForumsHost& host) {
   if (operands.size() != 2) throw BadUsage{"make takes two files, the text and the forum data file"};
-  fs::path target = hostPath(host, operands[1]);
-  struct stat existing {};
-  if (!force && ::lstat(target.c_str(), &existing) == 0) {
-    throw Failure(target.string() + " exists; give --force to replace it");
-  }
+  HostPath target = hostPath(host, operands[1]);
+  const std::string taken = target + " exists; give --force to replace it";
+  if (!force && hostNameTaken(target)) throw Failure(taken);
   std::string bytes = forumFileFromText(readHostFile(hostPath(host, operands[0])), operands[0]);
-  writeForumFile(target, bytes, force);
+  if (!writeHostFile(target, bytes, force)) throw Failure(taken);
   return forumsDone;
 }
 

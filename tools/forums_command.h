@@ -4,16 +4,17 @@
 // `make` writes one from such text (see forum/forum_text.h). Kept apart
 // from main so that the tests run it in-process.
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/host_path.h"
+
 namespace ordeline {
 
 struct ForumsHost {
-  std::filesystem::path currentDir;  // host paths and the settings file are found from here
+  HostPath currentDir;  // host paths and the settings file are found from here
   std::optional<std::string> settingsVariable;  // ORDELINE_CFG
   std::ostream* out = nullptr;
   std::ostream* errors = nullptr;

@@ -1,19 +1,19 @@
 // ordeline-forums: makes a forum data file from text and prints one as text.
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "forums_command.h"
+#include "host/host_path.h"
 
 int main(int argc, char** argv) {
   ordeline::ForumsHost host;
-  std::error_code error;
-  host.currentDir = std::filesystem::current_path(error);
-  if (error) {
-    std::cerr << "ordeline-forums: cannot find the current directory: " << error.message() << "\n";
+  ordeline::CurrentDirectory current = ordeline::currentDirectory();
+  host.currentDir = current.path;
+  if (current.error) {
+    std::cerr << "ordeline-forums: cannot find the current directory: " << ordeline::hostMessage(current.error) << "\n";
     return ordeline::forumsFault;
   }
   if (const char* variable = std::getenv("ORDELINE_CFG")) host.settingsVariable = std::string(variable);

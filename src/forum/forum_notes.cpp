@@ -46,8 +46,8 @@ void noteRefusedNames(std::vector<std::string>& notes, std::string_view path) {
   }
 }
 
-std::string shownHostPath(const std::filesystem::path& hostPath) {
-  const std::string& text = hostPath.native();
+std::string shownHostPath(const HostPath& hostPath) {
+  const std::string& text = hostPath;
   return isValidUtf8(text) ? text : cp437ToUtf8(text);
 }
 

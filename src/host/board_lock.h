@@ -5,7 +5,7 @@
 // lock file. The lock goes with the process, however that ends, so a
 // killed run leaves none behind.
 
-#include <filesystem>
+#include "host/host_path.h"
 
 namespace ordeline {
 
@@ -21,13 +21,13 @@ class BoardLock {
   bool isHeld() const { return fd_ >= 0; }
 
  private:
-  friend BoardLock lockBoard(const std::filesystem::path& hostDir);
+  friend BoardLock lockBoard(const HostPath& hostDir);
   int fd_ = -1;
 };
 
 // Takes the lock on a host directory without waiting for it. Throws
 // Failure naming the directory when another run holds it, or when it
 // cannot be taken at all.
-BoardLock lockBoard(const std::filesystem::path& hostDir);
+BoardLock lockBoard(const HostPath& hostDir);
 
 }  // namespace ordeline

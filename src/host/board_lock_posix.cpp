@@ -27,8 +27,8 @@ BoardLock::~BoardLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-BoardLock lockBoard(const std::filesystem::path& hostDir) {
-  const std::string where = hostDir.native();
+BoardLock lockBoard(const HostPath& hostDir) {
+  const std::string& where = hostDir;
   int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw Failure("cannot lock the board in " + where + ": " + ::strerror(errno));
   int result;

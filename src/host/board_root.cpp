@@ -234,13 +234,13 @@ BoardDirectory::~BoardDirectory() {
   if (disk_) closeQuietly(*disk_, fd_);
 }
 
-BoardRoots::BoardRoots(const std::vector<std::filesystem::path>& directories, Disk disk)
+BoardRoots::BoardRoots(const std::vector<HostPath>& directories, Disk disk)
     : disk_(std::make_shared<Disk>(std::move(disk))) {
-  for (const std::filesystem::path& directory : directories) {
-    Opened opened = disk_->reachDirectory(directory.native());
+  for (const HostPath& directory : directories) {
+    Opened opened = disk_->reachDirectory(directory);
     if (opened.error) continue;
     BoardRoot root;
-    root.path = directory.native();
+    root.path = directory;
     root.canonical = disk_->canonicalPath(root.path).value_or(root.path);
     root.fd = opened.file.handle;
     roots_.push_back(std::move(root));

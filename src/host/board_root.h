@@ -8,7 +8,6 @@
 // write out of the board. Links between the board's own directories are
 // followed. Reading is not held to the board.
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,7 +59,7 @@ struct BoardRoot {
 class BoardRoots {
  public:
   // Directories that cannot be opened are no part of the board.
-  explicit BoardRoots(const std::vector<std::filesystem::path>& directories, Disk disk = posixDisk());
+  explicit BoardRoots(const std::vector<HostPath>& directories, Disk disk = posixDisk());
   ~BoardRoots();
   BoardRoots(const BoardRoots&) = delete;
   BoardRoots& operator=(const BoardRoots&) = delete;

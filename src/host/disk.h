@@ -14,12 +14,9 @@
 #include <string_view>
 
 #include "host/host_error.h"
+#include "host/host_path.h"
 
 namespace ordeline {
-
-// A path on the host in UTF-8 bytes; turned into the host's own form only
-// inside a Disk.
-using HostPath = std::string;
 
 // `unknown` only in a directory listing whose host did not say.
 enum class EntryType : unsigned char { regular, directory, link, other, unknown };
@@ -129,9 +126,6 @@ struct Disk {
   // The bytes free for the program on the volume that holds the path; 0
   // when the host cannot tell.
   std::function<std::uint64_t(const HostPath& path)> freeBytes;
-  // The host's own descriptor of an open file, for a library that reads it
-  // itself (the archive library); -1 where the disk has none.
-  std::function<int(File file)> hostDescriptor;
   // Whether the program runs with the host's full privilege (root).
   std::function<bool()> privileged;
   // The permission bits that a new file gets from 0666 by the creation mask.

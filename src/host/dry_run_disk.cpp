@@ -1,8 +1,5 @@
 #include "host/dry_run_disk.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,12 +30,6 @@ struct DryRun {
   int nextHandle = firstHandle;
 };
 
-std::optional<std::string> realPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
-  return std::string(resolved);
-}
-
 std::string joined(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
@@ -48,7 +39,7 @@ std::string joined(const std::string& directory, const std::string& name) {
 std::string resolvedDirectory(DryRunFiles& files, const std::string& directory) {
   auto found = files.resolved.find(directory);
   if (found != files.resolved.end()) return found->second;
-  std::string resolved = realPath(directory).value_or(directory);
+  std::string resolved = files.canonical ? files.canonical(directory).value_or(directory) : directory;
   files.resolved.emplace(directory, resolved);
   return resolved;
 }
@@ -67,7 +58,8 @@ ChangedFile* changedAt(DryRunFiles& files, const HostPath& path, std::string* ke
   std::string direct = keyOf(files, path);
   auto found = files.files.find(direct);
   if (found == files.files.end()) {
-    if (std::optional<std::string> target = realPath(path); target && *target != direct) {
+    std::optional<std::string> target = files.canonical ? files.canonical(path) : std::nullopt;
+    if (target && *target != direct) {
       direct = *target;
       found = files.files.find(direct);
     }
@@ -76,17 +68,18 @@ ChangedFile* changedAt(DryRunFiles& files, const HostPath& path, std::string* ke
   return found == files.files.end() ? nullptr : &found->second;
 }
 
-// The host path of a directory the run holds open: the board's own are
-// opened by the host, the others through this disk.
+// The host path of a directory the run holds open, every link resolved:
+// each was opened through this disk, which noted where.
 std::optional<std::string> directoryPath(DryRun& run, File directory) {
-  if (auto known = run.directories.find(directory.handle); known != run.directories.end()) return known->second;
-  int descriptor = run.inner.hostDescriptor(directory);
-  if (descriptor < 0) return std::nullopt;
-  std::string link = "/proc/self/fd/" + std::to_string(descriptor);
-  char target[PATH_MAX];
-  ssize_t size = ::readlink(link.c_str(), target, sizeof target - 1);
-  if (size <= 0) return std::nullopt;
-  return std::string(target, static_cast<std::size_t>(size));
+  auto known = run.directories.find(directory.handle);
+  if (known == run.directories.end()) return std::nullopt;
+  return known->second;
+}
+
+// Notes where a directory just opened lies, when it was opened.
+Opened noted(DryRun& run, Opened opened, std::optional<std::string> path) {
+  if (!opened.error && path) run.directories[opened.file.handle] = std::move(*path);
+  return opened;
 }
 
 bool onHost(DryRun& run, const std::string& key) { return !run.inner.mayAccess(key, 0); }
@@ -262,12 +255,32 @@ Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
   auto run = std::make_shared<DryRun>();
   run->inner = std::move(inner);
   run->files = std::move(files);
+  run->files->canonical = run->inner.canonicalPath;
   Disk disk = run->inner;
   disk.openForReading = [run](const HostPath& path) { return openForReading(*run, path); };
   disk.openDirectory = [run](const HostPath& path) {
-    Opened opened = run->inner.openDirectory(path);
-    if (!opened.error) run->directories[opened.file.handle] = resolvedDirectory(*run->files, path);
-    return opened;
+    return noted(*run, run->inner.openDirectory(path), resolvedDirectory(*run->files, path));
+  };
+  disk.reachDirectory = [run](const HostPath& path) {
+    return noted(*run, run->inner.reachDirectory(path), resolvedDirectory(*run->files, path));
+  };
+  // The walk reaches a name only where it is no link: the parent's path and
+  // the name are the directory's own.
+  disk.reachDirectoryIn = [run](File directory, const std::string& name) {
+    std::optional<std::string> parent = directoryPath(*run, directory);
+    return noted(*run, run->inner.reachDirectoryIn(directory, name),
+                 parent ? std::optional<std::string>(joined(*parent, name)) : std::nullopt);
+  };
+  disk.reachBeneath = [run](File directory, const std::string& relative) {
+    std::optional<std::string> parent = directoryPath(*run, directory);
+    Opened opened = run->inner.reachBeneath(directory, relative);
+    if (opened.error || !parent) return opened;
+    std::string path = joined(*parent, relative);
+    return noted(*run, opened, run->inner.canonicalPath(path).value_or(path));
+  };
+  disk.duplicate = [run](File file) {
+    if (copyOf(*run, file) != nullptr) return Opened{File{}, HostError{HostErrorKind::unsupported}};
+    return noted(*run, run->inner.duplicate(file), directoryPath(*run, file));
   };
   disk.openIn = [run](File directory, const std::string& name, const WriteOpening& how) {
     return openIn(*run, directory, name, how);
@@ -353,7 +366,6 @@ Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
     changed.group = group;
     return HostError{};
   };
-  disk.hostDescriptor = [run](File file) { return copyOf(*run, file) == nullptr ? run->inner.hostDescriptor(file) : -1; };
   return disk;
 }
 

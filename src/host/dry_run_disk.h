@@ -5,6 +5,7 @@
 // real one and reads back what it wrote, while the host stays as it was.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ struct DryRunFiles {
   std::map<std::string, ChangedFile> files;
   // Host directories by their names as given, every link resolved.
   std::map<std::string, std::string> resolved;
+  // How the inner disk resolves a path's links.
+  std::function<std::optional<HostPath>(const HostPath& path)> canonical;
 };
 
 // Over `inner`, which it never changes. Calls on files it holds:
@@ -44,7 +47,8 @@ struct DryRunFiles {
 //   openForReading, status, linkStatus, statusIn, linkStatusIn   see what
 //                 the run wrote or removed; the host's status stands for a
 //                 file it has
-//   hostDescriptor   none (-1) for a file in memory
+//   openDirectory, reachDirectory, reachDirectoryIn, reachBeneath, duplicate
+//                 the inner disk's, noting where each directory lies
 // Everything else (listings, free space, access, opening directories) is
 // the inner disk's: a listing does not show the run's changes.
 Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files);

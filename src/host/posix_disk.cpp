@@ -187,8 +187,6 @@ std::uint64_t freeBytes(const HostPath& path) {
   return static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize);
 }
 
-int hostDescriptor(File file) { return file.handle; }
-
 bool privileged() { return ::geteuid() == 0; }
 
 std::uint32_t newFilePermissions() {
@@ -288,7 +286,6 @@ Disk posixDisk() {
   disk.setOwner = setOwner;
   disk.listDirectory = listDirectory;
   disk.freeBytes = freeBytes;
-  disk.hostDescriptor = hostDescriptor;
   disk.privileged = privileged;
   disk.newFilePermissions = newFilePermissions;
   disk.reachDirectory = reachDirectory;

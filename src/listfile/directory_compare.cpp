@@ -222,7 +222,7 @@ void addHostOnly(RunContext& context, const AreaState& state, const Listing& lis
     if (state.listStamp && file.size == static_cast<std::uint64_t>(state.listStamp->size)) {
       std::optional<FileStamp> stamp;
       try {
-        stamp = fileStamp(context.paths.disk(), context.paths.findExisting(state.area.directory) / file.name);
+        stamp = fileStamp(context.paths.disk(), joinedPath(context.paths.findExisting(state.area.directory), file.name));
       } catch (const Failure&) {
         // Without a stamp it is not the list: it is noted.
       }

@@ -290,7 +290,7 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   std::uint64_t links = 0;
   state.listStamp = fileStamp(context.paths.disk(), list.hostPath(), &links);
   std::string hostPath;
-  if (context.keepDiffs) hostPath = list.hostPath().string();
+  if (context.keepDiffs) hostPath = list.hostPath();
   // The text as read is no longer than the file: every line loses its end
   // of line, or its leading blanks, for the separator it may gain.
   if (state.listStamp) reserveEntryText(state.entries, state.listStamp->size);

@@ -4,11 +4,13 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "host/bounded_work.h"
 #include "host/disk.h"
@@ -406,16 +408,68 @@ std::vector<std::string> describeWithin(archive* reader, const ArchiveBytes& arc
   return describe(reader, *packedHeader);
 }
 
-std::vector<std::string> describeFile(Disk& disk, const std::filesystem::path& hostFile) {
+// The library reads an archive file through the Disk, a block at a time
+// from a position of our own: skipping and seeking cost it no call of the
+// host, and 7-Zip and ZIP still reach their directories at the end.
+struct DiskSource {
+  static constexpr std::size_t blockSize = 64 * 1024;
+  Disk& disk;
+  File file;
+  std::int64_t size = 0;
+  std::int64_t position = 0;
+  std::vector<char> block = std::vector<char>(blockSize);
+};
+
+la_ssize_t readBlock(archive* reader, void* data, const void** bytes) {
+  auto& source = *static_cast<DiskSource*>(data);
+  ReadAnswer got = source.disk.readAt(source.file, source.position, source.block.data(), source.block.size());
+  if (got.error) {
+    archive_set_error(reader, got.error.code, "cannot read the archive");
+    return -1;
+  }
+  source.position += static_cast<std::int64_t>(got.size);
+  *bytes = source.block.data();
+  return static_cast<la_ssize_t>(got.size);
+}
+
+// Whole blocks only, as the library's own reader of a descriptor skips;
+// what is left it reads.
+la_int64_t skipBytes(archive*, void* data, la_int64_t request) {
+  auto& source = *static_cast<DiskSource*>(data);
+  la_int64_t skip = request - request % static_cast<la_int64_t>(DiskSource::blockSize);
+  if (skip <= 0) return 0;
+  source.position += skip;
+  return skip;
+}
+
+// The library's number for a failure that is no host's.
+constexpr int noHostError = -1;
+
+la_int64_t seekTo(archive* reader, void* data, la_int64_t offset, int whence) {
+  auto& source = *static_cast<DiskSource*>(data);
+  if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return ARCHIVE_FATAL;
+  la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source.position : source.size;
+  if (offset < -base) {
+    archive_set_error(reader, noHostError, "a seek before the start of the archive");
+    return ARCHIVE_FATAL;
+  }
+  source.position = base + offset;
+  return source.position;
+}
+
+std::vector<std::string> describeFile(Disk& disk, const HostPath& hostFile) {
   // A pipe never holds the opening up; only a regular file is read.
-  OpenArchive file{disk, disk.openForReading(hostFile.native()).file};
+  OpenArchive file{disk, disk.openForReading(hostFile).file};
   if (!file.file.isOpen()) return {};
   StatusAnswer status = disk.statusOfOpen(file.file);
   if (status.error || status.status.type != EntryType::regular) return {};
   ArchiveBytes archive{{}, &disk, file.file, static_cast<std::uint64_t>(status.status.size)};
-  int descriptor = disk.hostDescriptor(file.file);
+  DiskSource source{disk, file.file, status.status.size};
   Reader reader = newReader();
-  if (!reader || descriptor < 0 || archive_read_open_fd(reader.get(), descriptor, 64 * 1024) != ARCHIVE_OK) return {};
+  if (!reader) return {};
+  archive_read_set_skip_callback(reader.get(), skipBytes);
+  archive_read_set_seek_callback(reader.get(), seekTo);
+  if (archive_read_open(reader.get(), &source, nullptr, readBlock, nullptr) != ARCHIVE_OK) return {};
   return describeWithin(reader.get(), archive);
 }
 
@@ -452,7 +506,7 @@ std::vector<std::string> describedApart(const std::function<std::vector<std::str
 
 }  // namespace
 
-std::vector<std::string> archiveDescription(Disk& disk, const std::filesystem::path& hostFile,
+std::vector<std::string> archiveDescription(Disk& disk, const HostPath& hostFile,
                                             std::uint64_t* childPeak) {
   return describedApart([&disk, &hostFile] { return describeFile(disk, hostFile); }, childPeak);
 }

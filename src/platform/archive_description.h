@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +38,7 @@ constexpr unsigned archiveCpuSeconds = 10;
 // budget exceeded, the cap reached). Never throws Failure. `childPeak`,
 // when given, gets the peak resident memory of the child that read it
 // (what it shares with the run included), 0 when not known.
-std::vector<std::string> archiveDescription(Disk& disk, const std::filesystem::path& hostFile,
+std::vector<std::string> archiveDescription(Disk& disk, const HostPath& hostFile,
                                             std::uint64_t* childPeak = nullptr);
 
 // The same for an archive held in memory.

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -11,8 +10,6 @@
 #include "platform/text.h"
 
 namespace ordeline {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -67,7 +64,7 @@ std::string headingPath(std::string_view directory) {
   return std::string(path);
 }
 
-char headingDrive(DosPaths& paths, std::string_view directory, const std::optional<fs::path>& hostDir) {
+char headingDrive(DosPaths& paths, std::string_view directory, const std::optional<HostPath>& hostDir) {
   if (directory.size() >= 2 && directory[1] == ':') return upperLetter(directory[0]);
   if (hostDir) {
     if (std::optional<char> drive = paths.driveOf(*hostDir)) return *drive;
@@ -101,16 +98,16 @@ ListingRequest allFilesCommand(std::string_view directory) {
 namespace {
 
 // The host directory that a request names, if it is one.
-std::optional<fs::path> listedDirectory(DosPaths& paths, const ListingRequest& request, bool fileFound) {
+std::optional<HostPath> listedDirectory(DosPaths& paths, const ListingRequest& request, bool fileFound) {
   try {
-    fs::path hostDir = paths.findExisting(request.directory);
+    HostPath hostDir = paths.findExisting(request.directory);
     // A file was found in it: then it is a directory, and nothing more need
     // be asked. Otherwise the directory cache knows what the entry is,
     // unless it is a link or the file system did not say.
     if (fileFound) return hostDir;
     DosPaths::EntryKind kind = paths.kindOf(hostDir);
     if (kind == DosPaths::EntryKind::unknown) {
-      StatusAnswer answer = paths.disk().status(hostDir.native());
+      StatusAnswer answer = paths.disk().status(hostDir);
       if (answer.error || answer.status.type != EntryType::directory) return std::nullopt;
     } else if (kind != DosPaths::EntryKind::directory) {
       return std::nullopt;
@@ -126,7 +123,7 @@ std::optional<fs::path> listedDirectory(DosPaths& paths, const ListingRequest& r
 Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request, ListingPrefetch* prefetch) {
   Listing listing;
   listing.dateOrder = dateOrder;
-  std::optional<fs::path> hostDir;
+  std::optional<HostPath> hostDir;
   if (request.allFiles) {
     hostDir = listedDirectory(paths, request, false);
     if (hostDir) {
@@ -170,7 +167,7 @@ Listing runCommand(DosPaths& paths, int dateOrder, const ListingRequest& request
 }
 
 bool holdsListedFile(DosPaths& paths, std::string_view dosDirectory, const std::optional<FileStamp>& except) {
-  fs::path hostDir;
+  HostPath hostDir;
   try {
     hostDir = paths.findExisting(dosDirectory);
   } catch (const Failure&) {
@@ -180,11 +177,11 @@ bool holdsListedFile(DosPaths& paths, std::string_view dosDirectory, const std::
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string_view name = names[i];
     if (name == listingName || !isShortName(name)) continue;
-    fs::path host = hostDir / name;
+    HostPath host = joinedPath(hostDir, name);
     // Sub-folders, what a bare mount point holds, need no stat.
     DosPaths::EntryKind kind = paths.kindOf(host);
     if (kind == DosPaths::EntryKind::directory || kind == DosPaths::EntryKind::other) continue;
-    StatusAnswer answer = paths.disk().status(host.native());
+    StatusAnswer answer = paths.disk().status(host);
     if (answer.error || answer.status.type != EntryType::regular) continue;
     bool isExcept = except && except->device == answer.status.device && except->inode == answer.status.inode;
     if (!isExcept) return true;

@@ -6,7 +6,6 @@
 // listing). A _1.2 that a DOS program left in the current directory is
 // removed, never followed.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +51,7 @@ struct Listing {
   std::string summary;               // the count of files, after their lines
   int dateOrder = 0;
   bool hasFreeSpaceLine = false;
-  std::filesystem::path freeSpaceOf;  // the listed host directory; empty: 0 bytes free
+  HostPath freeSpaceOf;  // the listed host directory; empty: 0 bytes free
 };
 
 // The number of lines, and line `i` made in `line` (whose room is used again).

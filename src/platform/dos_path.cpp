@@ -10,8 +10,6 @@
 
 namespace ordeline {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -79,32 +77,16 @@ bool isNormalForm(const std::string& path) {
   return true;
 }
 
-fs::path normalForm(const fs::path& hostPath) {
-  if (isNormalForm(hostPath.native())) return hostPath;
-  std::error_code ignored;
-  fs::path p = hostPath.is_absolute() ? hostPath : fs::absolute(hostPath, ignored);
-  p = p.lexically_normal();
-  if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
-  return p;
+HostPath normalForm(const HostPath& hostPath) {
+  if (isNormalForm(hostPath)) return hostPath;
+  if (isAbsolutePath(hostPath)) return normalPath(hostPath);
+  CurrentDirectory current = currentDirectory();
+  return current.error ? HostPath() : normalPath(joinedPath(current.path, hostPath));
 }
 
-std::size_t depthOf(const fs::path& p) {
-  return static_cast<std::size_t>(std::distance(p.begin(), p.end()));
-}
-
-// Whether `p` is `root` or lies below it (both in normal form).
-bool isWithin(const fs::path& p, const fs::path& root) {
-  auto q = p.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++q) {
-    if (q == p.end() || *q != *r) return false;
-  }
-  return true;
-}
-
-fs::path canonicalOr(const fs::path& p) {
-  std::error_code error;
-  fs::path canonical = fs::weakly_canonical(p, error);
-  return error ? p : normalForm(canonical);
+HostPath canonicalOr(const HostPath& p) {
+  std::optional<HostPath> canonical = resolvedPath(p);
+  return canonical ? normalForm(*canonical) : p;
 }
 
 // A host directory (in normal form, so "/" is the only one ending in a
@@ -154,7 +136,7 @@ std::string directoryTrouble(std::string_view name, const HostError& error) {
 
 }  // namespace
 
-DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOut, Disk disk)
+DosPaths::DosPaths(DriveMap drives, HostPath currentDir, std::set<char> drivesOut, Disk disk)
     : disk_(std::move(disk)), readsEveryFile_(disk_.privileged()) {
   for (char letter : drivesOut) drivesOut_.insert(upperLetter(letter));
   for (auto& [letter, dir] : drives) {
@@ -165,7 +147,7 @@ DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOu
   }
   currentDir_ = normalForm(currentDir);
 
-  std::vector<fs::path> board = {currentDir_};
+  std::vector<HostPath> board = {currentDir_};
   for (const auto& [letter, dir] : drives_) board.push_back(dir);
   board_ = std::make_shared<BoardRoots>(board, disk_);
 
@@ -176,51 +158,53 @@ DosPaths::DosPaths(DriveMap drives, fs::path currentDir, std::set<char> drivesOu
   currentDepth_ = 0;
   if (std::optional<char> drive = driveOf(currentDir_)) {
     currentDrive_ = *drive;
-    const fs::path& root = drives_.at(*drive);
+    const HostPath& root = drives_.at(*drive);
     currentRoot_ = root;
-    if (isWithin(currentDir_, root)) {
+    if (liesWithin(currentDir_, root)) {
       currentDepth_ = depthOf(currentDir_) - depthOf(root);
     } else {
       // Reached through a link: walk the canonical remainder from the drive
       // as mapped, so that returned paths keep the mapped form.
-      fs::path rest = canonicalOr(currentDir_).lexically_relative(canonicalDrives_.at(*drive));
+      HostPath canonical = canonicalOr(currentDir_);
+      std::string_view rest = pathBelow(canonical, canonicalDrives_.at(*drive));
       currentStart_ = root;
       currentDepth_ = 0;
-      for (const fs::path& part : rest) {
-        if (part == "." || part.empty()) continue;
-        currentStart_ /= part;
+      while (!rest.empty()) {
+        std::size_t end = rest.find(hostSeparator);
+        currentStart_ = joinedPath(currentStart_, rest.substr(0, end));
         ++currentDepth_;
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
       }
     }
   }
 }
 
-std::optional<char> DosPaths::driveOf(const fs::path& hostPath) const {
-  fs::path lexical = normalForm(hostPath);
-  auto known = drivesOf_.find(lexical.native());
+std::optional<char> DosPaths::driveOf(const HostPath& hostPath) const {
+  HostPath lexical = normalForm(hostPath);
+  auto known = drivesOf_.find(lexical);
   if (known != drivesOf_.end()) return known->second;
-  fs::path canonical = canonicalOr(lexical);
+  HostPath canonical = canonicalOr(lexical);
   std::optional<char> best;
   std::size_t bestDepth = 0;
   for (const auto& [letter, dir] : drives_) {
-    const fs::path& canonicalDir = canonicalDrives_.at(letter);
-    if (!isWithin(lexical, dir) && !isWithin(canonical, canonicalDir)) continue;
+    const HostPath& canonicalDir = canonicalDrives_.at(letter);
+    if (!liesWithin(lexical, dir) && !liesWithin(canonical, canonicalDir)) continue;
     std::size_t depth = depthOf(canonicalDir);
     if (!best || depth > bestDepth) {
       best = letter;
       bestDepth = depth;
     }
   }
-  drivesOf_.emplace(lexical.native(), best);
+  drivesOf_.emplace(lexical, best);
   return best;
 }
 
-std::uint64_t DosPaths::freeBytesOf(const fs::path& hostDir) {
-  fs::path dir = normalForm(hostDir);
-  auto known = freeBytes_.find(dir.native());
+std::uint64_t DosPaths::freeBytesOf(const HostPath& hostDir) {
+  HostPath dir = normalForm(hostDir);
+  auto known = freeBytes_.find(dir);
   if (known != freeBytes_.end()) return known->second;
-  std::uint64_t bytes = disk_.freeBytes(dir.native());
-  freeBytes_.emplace(dir.native(), bytes);
+  std::uint64_t bytes = disk_.freeBytes(dir);
+  freeBytes_.emplace(dir, bytes);
   return bytes;
 }
 
@@ -365,7 +349,7 @@ void DosPaths::trimCache(const std::string& keep) {
   }
 }
 
-DosPaths::EntryKind DosPaths::kindOf(const fs::path& hostPath) const { return kindOfText(hostPath.native()); }
+DosPaths::EntryKind DosPaths::kindOf(const HostPath& hostPath) const { return kindOfText(hostPath); }
 
 bool DosPaths::inLastDirectory(std::string_view directory) const {
   return lastDirectory_ && lastDirectory_->generation == generation_ && directory == lastDirectory_->dosPath;
@@ -468,7 +452,7 @@ std::optional<std::string> DosPaths::lookUp(const std::string& hostDir, std::str
 
 std::optional<std::string> DosPaths::resolve(std::string_view dosPath, bool forCreating, std::string& why) {
   std::string_view rest = dosPath;
-  // A plain string: every entry check resolves a path, and fs::path would
+  // A plain string: every entry check resolves a path, and HostPath would
   // split the whole of it into components again at each step.
   std::string current;
   std::size_t depth = 0;
@@ -479,12 +463,12 @@ std::optional<std::string> DosPaths::resolve(std::string_view dosPath, bool forC
       why = std::string("drive ") + letter + (drivesOut_.count(letter) != 0 ? ": is out" : ": is not mapped");
       return std::nullopt;
     }
-    current = drive->second.native();
+    current = drive->second;
     rest.remove_prefix(2);
   } else if (!rest.empty() && isSeparator(rest.front())) {
-    current = currentRoot_.native();
+    current = currentRoot_;
   } else {
-    current = currentStart_.native();
+    current = currentStart_;
     depth = currentDepth_;
   }
 
@@ -552,39 +536,39 @@ std::optional<std::string> DosPaths::resolve(std::string_view dosPath, bool forC
   return current;
 }
 
-fs::path DosPaths::findExisting(std::string_view dosPath) {
+HostPath DosPaths::findExisting(std::string_view dosPath) {
   std::string why;
   std::optional<std::string> found = resolve(dosPath, false, why);
   if (!found) fail(dosPath, why);
-  return fs::path(std::move(*found));
+  return HostPath(std::move(*found));
 }
 
-fs::path DosPaths::findForCreating(std::string_view dosPath) {
+HostPath DosPaths::findForCreating(std::string_view dosPath) {
   std::string why;
   std::optional<std::string> found = resolve(dosPath, true, why);
   if (!found) fail(dosPath, why);
-  return fs::path(std::move(*found));
+  return HostPath(std::move(*found));
 }
 
-const std::vector<std::uint32_t>& DosPaths::inodesIn(const fs::path& hostDir) {
-  return cached(normalForm(hostDir).native()).inodes;
+const std::vector<std::uint32_t>& DosPaths::inodesIn(const HostPath& hostDir) {
+  return cached(normalForm(hostDir)).inodes;
 }
 
-const NameList& DosPaths::namesIn(const fs::path& hostDir) {
-  return cached(normalForm(hostDir).native()).names;
+const NameList& DosPaths::namesIn(const HostPath& hostDir) {
+  return cached(normalForm(hostDir)).names;
 }
 
-void DosPaths::noteCreated(const fs::path& hostPath) {
+void DosPaths::noteCreated(const HostPath& hostPath) {
   ++generation_;
-  fs::path file = normalForm(hostPath);
+  HostPath file = normalForm(hostPath);
   // Anything learnt about the path itself (say, that it was missing) is stale.
-  if (auto stale = cache_.find(file.native()); stale != cache_.end()) forget(stale);
-  auto parent = cache_.find(file.parent_path().native());
+  if (auto stale = cache_.find(file); stale != cache_.end()) forget(stale);
+  auto parent = cache_.find(parentPath(file));
   if (parent == cache_.end()) return;
   parent->second.version = ++versions_;
   if (parent->second.error) return;
   DirectoryNames& dir = parent->second;
-  std::string name = file.filename().native();
+  std::string name = std::string(lastName(file));
   std::size_t place = placeOf(dir, name);
   if (place < dir.names.size() && dir.names[place] == name) return;
   // The program creates regular files only.
@@ -600,21 +584,21 @@ void DosPaths::noteCreated(const fs::path& hostPath) {
   dir.byFolded.clear();
 }
 
-void DosPaths::noteRemoved(const fs::path& hostPath) {
+void DosPaths::noteRemoved(const HostPath& hostPath) {
   ++generation_;
-  fs::path file = normalForm(hostPath);
+  HostPath file = normalForm(hostPath);
   // The path itself and everything below it ('0' follows '/').
-  if (auto stale = cache_.find(file.native()); stale != cache_.end()) forget(stale);
-  for (auto below = cache_.lower_bound(file.native() + "/"), end = cache_.lower_bound(file.native() + "0");
+  if (auto stale = cache_.find(file); stale != cache_.end()) forget(stale);
+  for (auto below = cache_.lower_bound(file + "/"), end = cache_.lower_bound(file + "0");
        below != end;) {
     forget(below++);
   }
-  auto parent = cache_.find(file.parent_path().native());
+  auto parent = cache_.find(parentPath(file));
   if (parent == cache_.end()) return;
   parent->second.version = ++versions_;
   if (parent->second.error) return;
   DirectoryNames& dir = parent->second;
-  std::string name = file.filename().native();
+  std::string name = std::string(lastName(file));
   std::optional<std::size_t> index = indexOf(dir, name);
   if (!index) return;
   auto at = static_cast<std::ptrdiff_t>(*index);
@@ -628,32 +612,32 @@ void DosPaths::noteRemoved(const fs::path& hostPath) {
   dir.byFolded.clear();
 }
 
-void DosPaths::noteWritten(const fs::path& hostPath) {
-  auto parent = cache_.find(normalForm(hostPath).parent_path().native());
+void DosPaths::noteWritten(const HostPath& hostPath) {
+  auto parent = cache_.find(parentPath(normalForm(hostPath)));
   if (parent != cache_.end()) parent->second.version = ++versions_;
 }
 
-bool DosPaths::isKnownMissing(const fs::path& hostPath) const {
-  fs::path file = normalForm(hostPath);
-  auto parent = cache_.find(file.parent_path().native());
+bool DosPaths::isKnownMissing(const HostPath& hostPath) const {
+  HostPath file = normalForm(hostPath);
+  auto parent = cache_.find(parentPath(file));
   if (parent == cache_.end() || parent->second.error) return false;
-  return !indexOf(parent->second, file.filename().native());
+  return !indexOf(parent->second, std::string(lastName(file)));
 }
 
-std::optional<std::uint64_t> DosPaths::versionOf(const fs::path& hostDir) const {
-  auto found = cache_.find(normalForm(hostDir).native());
+std::optional<std::uint64_t> DosPaths::versionOf(const HostPath& hostDir) const {
+  auto found = cache_.find(normalForm(hostDir));
   if (found == cache_.end()) return std::nullopt;
   return found->second.version;
 }
 
-void DosPaths::noteOpened(const fs::path& hostPath) { open_.insert(normalForm(hostPath)); }
+void DosPaths::noteOpened(const HostPath& hostPath) { open_.insert(normalForm(hostPath)); }
 
-void DosPaths::noteClosed(const fs::path& hostPath) {
+void DosPaths::noteClosed(const HostPath& hostPath) {
   auto it = open_.find(normalForm(hostPath));
   if (it != open_.end()) open_.erase(it);
 }
 
-bool DosPaths::isOpen(const fs::path& hostPath) const { return open_.count(normalForm(hostPath)) > 0; }
+bool DosPaths::isOpen(const HostPath& hostPath) const { return open_.count(normalForm(hostPath)) > 0; }
 
 void NameList::insert(std::size_t at, std::string_view name) {
   std::size_t start = startOf(at);
@@ -709,7 +693,7 @@ std::optional<std::string> hostPathFor(DosPaths& paths, std::string_view dosPath
   while (start < dosPath.size() && isSeparator(dosPath[start])) ++start;
   std::string host;
   try {
-    host = paths.findExisting(dosPath.substr(0, start)).native();
+    host = paths.findExisting(dosPath.substr(0, start));
   } catch (const Failure&) {
     return std::nullopt;
   }
@@ -722,7 +706,7 @@ std::optional<std::string> hostPathFor(DosPaths& paths, std::string_view dosPath
     if (name.empty()) continue;
     if (resolving) {
       try {
-        host = paths.findForCreating(dosPath.substr(0, stop)).native();
+        host = paths.findForCreating(dosPath.substr(0, stop));
         continue;
       } catch (const Failure&) {
         resolving = false;

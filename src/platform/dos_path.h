@@ -7,7 +7,6 @@
 // directory cache that lives for the run.
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,7 +63,7 @@ class NameList {
 };
 
 // Upper-case drive letter -> host directory (absolute, existing).
-using DriveMap = std::map<char, std::filesystem::path>;
+using DriveMap = std::map<char, HostPath>;
 
 class DosPaths {
  public:
@@ -72,45 +71,45 @@ class DosPaths {
   // They stay out for the run, failing every open as an unmapped drive does,
   // and their directories are never looked at again.
   // Every look at the host's files goes to `disk`.
-  DosPaths(DriveMap drives, std::filesystem::path currentDir, std::set<char> drivesOut = {}, Disk disk = posixDisk());
+  DosPaths(DriveMap drives, HostPath currentDir, std::set<char> drivesOut = {}, Disk disk = posixDisk());
 
   // The host path of the existing file or directory that a DOS path names.
   // Throws Failure for an unmapped drive, an invalid name or a missing one;
   // its message is the DOS path, a colon and the reason, so that callers can
   // put their verb in front ("cannot open " + what()).
-  std::filesystem::path findExisting(std::string_view dosPath);
+  HostPath findExisting(std::string_view dosPath);
 
   // The host path at which a file of that DOS path is created or opened for
   // writing: the existing entry when there is one, otherwise the name as
   // written in its (existing) directory. Throws Failure otherwise.
-  std::filesystem::path findForCreating(std::string_view dosPath);
+  HostPath findForCreating(std::string_view dosPath);
 
   // The program's own creations and deletions keep the cache true.
-  void noteCreated(const std::filesystem::path& hostPath);
-  void noteRemoved(const std::filesystem::path& hostPath);
+  void noteCreated(const HostPath& hostPath);
+  void noteRemoved(const HostPath& hostPath);
   // The program wrote to a file (its size or time may have changed).
-  void noteWritten(const std::filesystem::path& hostPath);
+  void noteWritten(const HostPath& hostPath);
   // Whether the directory cache knows that a host path names nothing: its
   // directory is cached, was read, and holds no such name.
-  bool isKnownMissing(const std::filesystem::path& hostPath) const;
+  bool isKnownMissing(const HostPath& hostPath) const;
   // A number that changes whenever the program creates, deletes or writes
   // a file in the cached directory, or reads the directory afresh; nothing
   // when the directory is not cached.
-  std::optional<std::uint64_t> versionOf(const std::filesystem::path& hostDir) const;
+  std::optional<std::uint64_t> versionOf(const HostPath& hostDir) const;
 
   // The names in a host directory, in byte order (cached, see below).
   // Empty when it cannot be read. Valid until the next look-up.
-  const NameList& namesIn(const std::filesystem::path& hostDir);
+  const NameList& namesIn(const HostPath& hostDir);
   // The low 32 bits of their inode numbers, name by name (0 for a name the
   // program created): stat-ing a directory's files in this order walks the
   // file system's inode tables in order.
-  const std::vector<std::uint32_t>& inodesIn(const std::filesystem::path& hostDir);
+  const std::vector<std::uint32_t>& inodesIn(const HostPath& hostDir);
 
   // What the cached reading of its directory says a host path is, without
   // asking the host again; unknown when its directory is not cached or the
   // file system did not say (a symbolic link among them).
   enum class EntryKind { unknown, file, directory, other };
-  EntryKind kindOf(const std::filesystem::path& hostPath) const;
+  EntryKind kindOf(const HostPath& hostPath) const;
   // findExisting and kindOf in one, the host path as text: nullopt where
   // findExisting throws. The entry check asks this of every entry.
   // Without `wantHostPath` the text is left empty when the kind is known.
@@ -123,20 +122,20 @@ class DosPaths {
   bool readsEveryFile() const { return readsEveryFile_; }
 
   // Files the program holds open: DOS refuses to delete those.
-  void noteOpened(const std::filesystem::path& hostPath);
-  void noteClosed(const std::filesystem::path& hostPath);
-  bool isOpen(const std::filesystem::path& hostPath) const;
+  void noteOpened(const HostPath& hostPath);
+  void noteClosed(const HostPath& hostPath);
+  bool isOpen(const HostPath& hostPath) const;
 
   // The mapped drive whose directory holds the host path (the deepest), if any.
   // A drive reached through a symbolic link counts for its target too.
   // Worked out once per path for the run: it walks the path's links.
-  std::optional<char> driveOf(const std::filesystem::path& hostPath) const;
+  std::optional<char> driveOf(const HostPath& hostPath) const;
   // The bytes free to the program on the file system of a host directory,
   // 0 when the host cannot tell; asked of the host once per directory.
-  std::uint64_t freeBytesOf(const std::filesystem::path& hostDir);
+  std::uint64_t freeBytesOf(const HostPath& hostDir);
   // The current drive's letter: the drive holding the current directory, or C.
   char currentDrive() const;
-  const std::filesystem::path& currentDir() const { return currentDir_; }
+  const HostPath& currentDir() const { return currentDir_; }
   const DriveMap& drives() const { return drives_; }
   // The board's directories, opened as the paths were made: every change
   // to a file is made beneath them. Copies share them.
@@ -193,11 +192,11 @@ class DosPaths {
   std::optional<std::string> findInLastDirectory(std::string_view part, EntryKind& kind, bool wantHostPath);
 
   DriveMap drives_;                                // directories in normal form
-  std::map<char, std::filesystem::path> canonicalDrives_;
+  std::map<char, HostPath> canonicalDrives_;
   std::set<char> drivesOut_;
-  std::filesystem::path currentDir_;
-  std::filesystem::path currentRoot_;              // the current drive's directory, or the home
-  std::filesystem::path currentStart_;             // currentDir_ as reached from currentRoot_
+  HostPath currentDir_;
+  HostPath currentRoot_;              // the current drive's directory, or the home
+  HostPath currentStart_;             // currentDir_ as reached from currentRoot_
   std::size_t currentDepth_ = 0;                   // components of currentStart_ below the root
   char currentDrive_ = 'C';
   // By host directory in normal form. A directory is read once and then
@@ -230,7 +229,7 @@ class DosPaths {
   std::map<std::string, std::uint64_t> freeBytes_;                // freeBytesOf, by normal form
   bool readsEveryFile_ = false;
   std::shared_ptr<BoardRoots> board_;
-  std::multiset<std::filesystem::path> open_;
+  std::multiset<HostPath> open_;
 };
 
 // A DOS name with its trailing points and blanks dropped, or nullopt when it

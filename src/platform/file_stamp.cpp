@@ -2,9 +2,9 @@
 
 namespace ordeline {
 
-std::optional<FileStamp> fileStamp(Disk& disk, const std::filesystem::path& hostPath, std::uint64_t* linkCount) {
+std::optional<FileStamp> fileStamp(Disk& disk, const HostPath& hostPath, std::uint64_t* linkCount) {
   if (linkCount != nullptr) *linkCount = 0;
-  StatusAnswer answer = disk.status(hostPath.native());
+  StatusAnswer answer = disk.status(hostPath);
   if (answer.error) return std::nullopt;
   const FileStatus& status = answer.status;
   if (linkCount != nullptr) *linkCount = status.links;

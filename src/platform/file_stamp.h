@@ -4,7 +4,6 @@
 // DOS software works on the same files while a run holds a list in memory.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "host/disk.h"
@@ -23,7 +22,7 @@ struct FileStamp {
 // The stamp of the file (a symbolic link's target); nullopt when it cannot
 // be had. With `linkCount`, also how many names the file has (0 when the
 // stamp cannot be had): the same look at the file answers both.
-std::optional<FileStamp> fileStamp(Disk& disk, const std::filesystem::path& hostPath,
+std::optional<FileStamp> fileStamp(Disk& disk, const HostPath& hostPath,
                                    std::uint64_t* linkCount = nullptr);
 
 }  // namespace ordeline

@@ -9,7 +9,7 @@ namespace {
 // What the DOS path names on the host, as its status tells it.
 std::optional<FileStatus> statusOf(DosPaths& paths, std::string_view dosPath) {
   try {
-    StatusAnswer answer = paths.disk().status(paths.findExisting(dosPath).native());
+    StatusAnswer answer = paths.disk().status(paths.findExisting(dosPath));
     if (answer.error) return std::nullopt;
     return answer.status;
   } catch (const Failure&) {

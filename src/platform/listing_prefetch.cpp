@@ -13,8 +13,6 @@
 
 namespace ordeline {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // Only a-z: a host name with other bytes is shown as it stands.
@@ -199,7 +197,7 @@ void appendFileLine(std::string& line, const ListedFile& entry, int dateOrder) {
   line.append(bytes, length);
 }
 
-ListingNames listingNames(DosPaths& paths, const fs::path& hostDir) {
+ListingNames listingNames(DosPaths& paths, const HostPath& hostDir) {
   const NameList& names = paths.namesIn(hostDir);
   const std::vector<std::uint32_t>& inodes = paths.inodesIn(hostDir);
   ListingNames listed;
@@ -227,12 +225,12 @@ ListingNames listingNames(DosPaths& paths, const fs::path& hostDir) {
   return listed;
 }
 
-std::vector<ListedFile> listedFiles(Disk& disk, const fs::path& hostDir, const ListingNames& listed,
+std::vector<ListedFile> listedFiles(Disk& disk, const HostPath& hostDir, const ListingNames& listed,
                                     LocalDays* localDays, std::vector<HostOnlyFile>* hostOnly) {
   const NameList& names = listed.names;
   // Each file is looked up from the directory, not along its whole path,
   // and in the order of the inodes rather than of the names.
-  File directory = disk.openDirectory(hostDir.native()).file;
+  File directory = disk.openDirectory(hostDir).file;
   std::vector<std::uint32_t> order(names.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   if (listed.inodes.size() == names.size()) {
@@ -262,7 +260,7 @@ std::vector<ListedFile> listedFiles(Disk& disk, const fs::path& hostDir, const L
           name.assign(names[i]);
           return disk.statusIn(directory, name);
         }
-        return disk.status((hostDir / names[i]).native());
+        return disk.status(joinedPath(hostDir, names[i]));
       };
       bool dosName = isShortName(names[i]);
       std::optional<std::int64_t> changed;
@@ -373,7 +371,7 @@ void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view 
     prefetch.hostDir.clear();
     prefetch.files.clear();
     prefetch.hostOnly.clear();
-    fs::path hostDir = paths.findExisting(dosDirectory);
+    HostPath hostDir = paths.findExisting(dosDirectory);
     if (paths.kindOf(hostDir) != DosPaths::EntryKind::directory) return;
     ListingNames names = listingNames(paths, hostDir);
     std::optional<std::uint64_t> version = paths.versionOf(hostDir);
@@ -399,7 +397,7 @@ void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view 
 }
 
 std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
-                                                      const fs::path& hostDir, int dateOrder,
+                                                      const HostPath& hostDir, int dateOrder,
                                                       std::vector<HostOnlyFile>* hostOnly) {
   waitForPrefetch(prefetch);
   if (prefetch.hostDir.empty() || prefetch.hostDir != hostDir || prefetch.dateOrder != dateOrder) return std::nullopt;

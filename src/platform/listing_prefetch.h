@@ -12,7 +12,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -55,7 +54,7 @@ struct ListingNames {
   NameList names;
   std::vector<std::uint32_t> inodes;
 };
-ListingNames listingNames(DosPaths& paths, const std::filesystem::path& hostDir);
+ListingNames listingNames(DosPaths& paths, const HostPath& hostDir);
 
 // The UTC offset of days met lately, or offsetChanges: the memory of local
 // time that the threads gathering a listing share, so that a file's date
@@ -75,7 +74,7 @@ struct LocalDays {
 // Asks the disk and local time only, never the cache: any thread
 // may run it. `localDays`, when given, serves every thread it starts.
 // `hostOnly`, when given, gets the names' HostOnlyFiles, in their order.
-std::vector<ListedFile> listedFiles(Disk& disk, const std::filesystem::path& hostDir, const ListingNames& names,
+std::vector<ListedFile> listedFiles(Disk& disk, const HostPath& hostDir, const ListingNames& names,
                                     LocalDays* localDays = nullptr, std::vector<HostOnlyFile>* hostOnly = nullptr);
 
 // Adds the facts of one file (`path` a whole host path), unless DOS
@@ -93,7 +92,7 @@ struct ListingPrefetch {
   // Set by the run's thread while no gathering is under way; then read by
   // the gathering thread until it says it is done.
   std::string dosDirectory;  // as asked for
-  std::filesystem::path hostDir;
+  HostPath hostDir;
   std::uint64_t version = 0;
   int dateOrder = 0;
   ListingNames names;
@@ -124,7 +123,7 @@ void waitForPrefetch(ListingPrefetch& prefetch);
 // directory is as the program left it when it was taken; nothing otherwise.
 // Its HostOnlyFiles go to `hostOnly`, when given and something is taken.
 std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
-                                                      const std::filesystem::path& hostDir, int dateOrder,
+                                                      const HostPath& hostDir, int dateOrder,
                                                       std::vector<HostOnlyFile>* hostOnly = nullptr);
 
 }  // namespace ordeline

@@ -18,8 +18,6 @@
 
 namespace ordeline {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 enum OpenWay { forReading = 0, forWriting = 1, forAppending = 2 };
@@ -48,8 +46,8 @@ constexpr std::string_view danglingLink = "it is a link to a file that is not th
 
 // Where a file to be changed lies in the board, every link resolved. A
 // place outside the board is refused before anything is opened.
-BoardPlace placeForChange(DosPaths& paths, const fs::path& host, bool followLastLink, const std::string& what) {
-  BoardPlace place = placeInBoard(paths.board(), host.native(), followLastLink);
+BoardPlace placeForChange(DosPaths& paths, const HostPath& host, bool followLastLink, const std::string& what) {
+  BoardPlace place = placeInBoard(paths.board(), host, followLastLink);
   if (place.outside) throw LeadsOutside(what + "leads outside the board");
   if (place.error) throw hostFailure(what, place.error);
   if (followLastLink && place.throughLink && place.statError.is(HostErrorKind::missing)) {
@@ -64,7 +62,7 @@ bool isReadOnly(const FileStatus& status) { return (status.permissions & 0222) =
 
 struct HostFile {
   File file;
-  fs::path hostPath;
+  HostPath hostPath;
   std::int64_t size = 0;
   bool readable = true;
 };
@@ -88,11 +86,11 @@ HostFile openHost(DosPaths& paths, std::string_view dosPath, int way, std::strin
   bool created = false;
   if (way == forReading) {
     // A pipe never holds the opening up; it is refused below.
-    Opened opened = disk.openForReading(file.hostPath.native());
+    Opened opened = disk.openForReading(file.hostPath);
     file.file = opened.file;
     if (opened.error) {
       // A socket, say, fails to open at all: named for what it is.
-      StatusAnswer status = disk.status(file.hostPath.native());
+      StatusAnswer status = disk.status(file.hostPath);
       if (!status.error && status.status.type != EntryType::regular) throw notAFile(what, status.status);
       throw hostFailure(what, opened.error);
     }
@@ -508,24 +506,24 @@ bool opensForReading(DosPaths& paths, std::string_view directory, std::string_vi
 }
 
 bool opensAsDirectory(DosPaths& paths, std::string_view dosPath) {
-  fs::path host;
+  HostPath host;
   try {
     host = paths.findExisting(dosPath);
   } catch (const Failure&) {
     return false;
   }
-  return paths.disk().opensAsDirectory(host.native());
+  return paths.disk().opensAsDirectory(host);
 }
 
 void deleteFile(DosPaths& paths, std::string_view dosPath) {
   std::string what = "cannot delete " + std::string(dosPath) + ": ";
-  fs::path host;
+  HostPath host;
   try {
     host = paths.findExisting(dosPath);
   } catch (const Failure& failure) {
     throw Failure(std::string("cannot delete ") + failure.what(), failure.kind, failure.reason);
   }
-  StatusAnswer answer = paths.disk().status(host.native());
+  StatusAnswer answer = paths.disk().status(host);
   if (answer.error) throw hostFailure(what, answer.error);
   const FileStatus& status = answer.status;
   if (status.type != EntryType::regular) throw notAFile(what, status);
@@ -541,7 +539,7 @@ void deleteFile(DosPaths& paths, std::string_view dosPath) {
 
 TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   std::string what = "cannot open " + std::string(dosPath) + ": ";
-  fs::path host;
+  HostPath host;
   try {
     host = paths.findForCreating(dosPath);
   } catch (const Failure& failure) {
@@ -557,13 +555,13 @@ TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   } else if (!place.statError.is(HostErrorKind::missing)) {
     throw hostFailure(what, place.statError);
   }
-  fs::path target = fs::path(place.directory.path()) / place.name;
+  HostPath target = joinedPath(place.directory.path(), place.name);
   // The leading point makes the name invisible to DOS programs; the same
   // directory makes the rename a plain swap on one file system. The name is
   // the same every time, so a rewrite that was killed leaves nothing that
   // the next rewrite of the list does not clear away.
   std::string temporaryName = std::string(replacementLead) + place.name + std::string(replacementTail);
-  fs::path temporary = target.parent_path() / temporaryName;
+  HostPath temporary = joinedPath(parentPath(target), temporaryName);
   Disk& disk = paths.disk();
   File directory = place.directory.file();
   // One left by a killed rewrite is in the directory cache, which the
@@ -614,7 +612,7 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
   try {
     flushFile(file);
     File directory = file.directory_.file();
-    std::string targetName = file.target_.filename().native();
+    std::string targetName = std::string(lastName(file.target_));
     std::uint32_t mode;
     StatusAnswer old = disk.linkStatusIn(directory, targetName);
     if (!old.error && old.status.type != EntryType::link) {
@@ -637,7 +635,7 @@ Replacement commitReplacement(TextFile& file, const std::optional<FileStamp>& un
       return Replacement::fileChanged;
     }
     // Within the directory found: a link swapped in for it since leads nowhere.
-    if (HostError error = disk.renameIn(directory, file.temporary_.filename().native(), targetName)) {
+    if (HostError error = disk.renameIn(directory, std::string(lastName(file.temporary_)), targetName)) {
       throw hostFailure(what, error);
     }
   } catch (...) {
@@ -665,7 +663,7 @@ void discardReplacement(TextFile& file) noexcept {
   if (file.file_.isOpen()) file.paths_->disk().close(std::exchange(file.file_, File{}));
   try {
     if (!file.temporary_.empty() && file.directory_.isOpen() && file.paths_ != nullptr) {
-      file.paths_->disk().removeIn(file.directory_.file(), file.temporary_.filename().native());
+      file.paths_->disk().removeIn(file.directory_.file(), std::string(lastName(file.temporary_)));
       if (file.paths_ != nullptr) file.paths_->noteRemoved(file.temporary_);
     }
     if (file.paths_ != nullptr) file.paths_->noteClosed(file.hostPath_);

@@ -14,7 +14,6 @@
 // Files it creates belong to the board (see file_owner.h).
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +38,7 @@ class TextFile {
   ~TextFile();  // closes without reporting; closeFile reports
 
   bool isOpen() const { return file_.isOpen(); }
-  const std::filesystem::path& hostPath() const { return hostPath_; }
+  const HostPath& hostPath() const { return hostPath_; }
 
  private:
   friend TextFile openTextFile(DosPaths&, std::string_view, int);
@@ -62,7 +61,7 @@ class TextFile {
   bool writing_ = false;
   bool ended_ = false;  // a Ctrl-Z or the physical end was reached
   DosPaths* paths_ = nullptr;
-  std::filesystem::path hostPath_;
+  HostPath hostPath_;
   std::string dosPath_;  // for messages
   std::string buffer_;
   std::size_t position_ = 0;
@@ -80,8 +79,8 @@ class TextFile {
   bool appendReadable_ = true;
   // A replacement writes here and is renamed over target_ when committed,
   // both in directory_, the target's directory as found in the board.
-  std::filesystem::path temporary_;
-  std::filesystem::path target_;
+  HostPath temporary_;
+  HostPath target_;
   BoardDirectory directory_;
 };
 
@@ -172,7 +171,7 @@ class RecordFile {
   File file_;
   bool ended_ = false;
   DosPaths* paths_ = nullptr;
-  std::filesystem::path hostPath_;
+  HostPath hostPath_;
   std::string dosPath_;  // for messages
 };
 

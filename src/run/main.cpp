@@ -1,11 +1,11 @@
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/disk.h"
+#include "host/host_path.h"
 #include "host/locale.h"
 #include "host/memory.h"
 #include "platform/clock.h"
@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
 
   ordeline::Host host;
-  std::error_code error;
-  host.currentDir = std::filesystem::current_path(error);
-  if (error) {
-    std::cerr << "ordeline: cannot find the current directory: " << error.message() << "\n";
+  ordeline::CurrentDirectory current = ordeline::currentDirectory();
+  host.currentDir = current.path;
+  if (current.error) {
+    std::cerr << "ordeline: cannot find the current directory: " << ordeline::hostMessage(current.error) << "\n";
     return 255;
   }
   if (const char* variable = std::getenv("ORDELINE_CFG")) host.settingsVariable = std::string(variable);

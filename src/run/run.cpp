@@ -76,13 +76,13 @@ bool forumFileOpens(RunContext& context) {
 }
 
 // "settings file /srv/bbs/ORDELINE.CFG", or where none was found.
-std::string settingsFileText(const Settings& settings, const std::filesystem::path& currentDir) {
-  return settings.file ? "settings file " + settings.file->string() : "no settings file in " + currentDir.string();
+std::string settingsFileText(const Settings& settings, const HostPath& currentDir) {
+  return settings.file ? "settings file " + *settings.file : "no settings file in " + currentDir;
 }
 
 // A forum data file that does not open: where the run looked for it, and
 // the settings that put it there.
-std::string forumFileNotFound(RunContext& context, const Settings& settings, const std::filesystem::path& currentDir) {
+std::string forumFileNotFound(RunContext& context, const Settings& settings, const HostPath& currentDir) {
   std::optional<std::string> host = hostPathFor(context.paths, context.forumFileName);
   std::string where = host ? "host path " + *host : "drive " + context.forumFileName.substr(0, 2) + " is out";
   std::string text = "not found (" + where + "; " + settingsFileText(settings, currentDir) + ")";
@@ -93,7 +93,7 @@ std::string forumFileNotFound(RunContext& context, const Settings& settings, con
 // A forum data file on a drive that no Drive line maps could never open:
 // say where the line belongs, rather than that the file does not exist.
 void checkForumFileDrive(const std::string& forumFileName, const Settings& settings,
-                         const std::filesystem::path& currentDir) {
+                         const HostPath& currentDir) {
   if (forumFileName.size() < 2 || forumFileName[1] != ':') return;
   char letter = forumFileName[0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
@@ -111,14 +111,14 @@ void checkForumFileDrive(const std::string& forumFileName, const Settings& setti
 void checkReportDir(RunContext& context, const Settings& settings) {
   const std::string& reportDir = context.site.reportDir;
   if (reportDir.empty() || !settings.file) return;
-  std::filesystem::path host;
+  HostPath host;
   try {
     host = context.paths.findExisting(reportDir);
   } catch (const Failure&) {
     return;
   }
-  if (liesInBoard(context.paths.board(), host.native())) return;
-  throw SettingsError(settings.file->string() + ": ReportDir " + reportDir + " leads outside the board");
+  if (liesInBoard(context.paths.board(), host)) return;
+  throw SettingsError(*settings.file + ": ReportDir " + reportDir + " leads outside the board");
 }
 
 // An outage, not a fault: the run goes on with the drive out, and says so
@@ -157,7 +157,7 @@ void removeListingLeftover(RunContext& context) noexcept {
 void showDryRunReport(RunContext& context, DryRunFiles& files, Console& console) {
   std::optional<std::string> bytes;
   try {
-    bytes = writtenAt(files, context.paths.findForCreating(context.report.fileName).native());
+    bytes = writtenAt(files, context.paths.findForCreating(context.report.fileName));
   } catch (const Failure&) {
   }
   if (!bytes) return;

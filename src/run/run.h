@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,7 +15,7 @@ namespace ordeline {
 // What the run needs of the host; main() fills it from the real one.
 struct Host {
   Disk disk = posixDisk();  // every file operation of the run goes to it
-  std::filesystem::path currentDir;
+  HostPath currentDir;
   std::optional<std::string> settingsVariable;  // ORDELINE_CFG
   CountrySettings localeCountry;
   Clock clock;

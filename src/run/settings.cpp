@@ -156,7 +156,7 @@ std::set<char> lettersOut(const Settings& settings) {
 }
 
 Settings parseSettings(std::string_view text, const std::string& fileName, CountrySettings country,
-                       const std::filesystem::path& currentDir) {
+                       const HostPath& currentDir) {
   Settings settings;
   settings.country = country;
   std::set<std::string> seen;
@@ -241,9 +241,9 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
   return settings;
 }
 
-Settings loadSettings(const std::filesystem::path& currentDir, const std::optional<std::string>& variable,
+Settings loadSettings(const HostPath& currentDir, const std::optional<std::string>& variable,
                       CountrySettings localeCountry) {
-  std::optional<std::filesystem::path> file;
+  std::optional<HostPath> file;
   std::string text;
   try {
     file = findSettingsFile(currentDir, variable);
@@ -258,7 +258,7 @@ Settings loadSettings(const std::filesystem::path& currentDir, const std::option
     defaults.country = localeCountry;
     return defaults;
   }
-  Settings settings = parseSettings(text, file->string(), localeCountry, currentDir);
+  Settings settings = parseSettings(text, *file, localeCountry, currentDir);
   settings.file = file;
   return settings;
 }

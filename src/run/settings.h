@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -38,7 +37,7 @@ struct Settings {
   DriveMap drives;
   std::map<char, DriveOut> drivesOut;  // upper-case letter -> its line
   // The host path of the settings file read; none when there was none.
-  std::optional<std::filesystem::path> file;
+  std::optional<HostPath> file;
 };
 
 // A fault in the settings file; the message names the file, the line and
@@ -56,11 +55,11 @@ std::set<char> lettersOut(const Settings& settings);
 // which the file may override; relative drive directories are taken from
 // `currentDir`. Throws SettingsError.
 Settings parseSettings(std::string_view text, const std::string& fileName, CountrySettings country,
-                       const std::filesystem::path& currentDir);
+                       const HostPath& currentDir);
 
 // Finds and reads the settings file (see findSettingsFile); every setting
 // keeps its default when there is none. Throws SettingsError.
-Settings loadSettings(const std::filesystem::path& currentDir, const std::optional<std::string>& variable,
+Settings loadSettings(const HostPath& currentDir, const std::optional<std::string>& variable,
                       CountrySettings localeCountry);
 
 }  // namespace ordeline

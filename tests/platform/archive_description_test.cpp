@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,33 @@ std::string shrunkZip() {
     bytes[method] = 1;
   }
   return bytes;
+}
+
+// A Disk whose one file, at "/UPLOAD", holds `bytes`, and that fails a
+// read when `failReads` is set: no host file lies behind it, so whatever the
+// archive reader gets it gets through the Disk.
+Disk diskHolding(const std::string& bytes, bool failReads = false) {
+  Disk disk = posixDisk();
+  constexpr int handle = 1000;
+  disk.openForReading = [](const HostPath& path) {
+    return path == "/UPLOAD" ? Opened{File{handle}, {}} : Opened{File{}, HostError{HostErrorKind::missing}};
+  };
+  disk.statusOfOpen = [&bytes](File) {
+    FileStatus status;
+    status.type = EntryType::regular;
+    status.size = static_cast<std::int64_t>(bytes.size());
+    return StatusAnswer{status, {}};
+  };
+  disk.readAt = [&bytes, failReads](File, std::int64_t offset, char* into, std::size_t size) {
+    if (failReads) return ReadAnswer{0, HostError{HostErrorKind::inputOutput}};
+    std::size_t at = std::min(bytes.size(), static_cast<std::size_t>(offset));
+    std::size_t count = std::min(size, bytes.size() - at);
+    std::copy_n(bytes.data() + at, count, into);
+    return ReadAnswer{count, {}};
+  };
+  disk.read = [](File, char*, std::size_t) { return ReadAnswer{0, HostError{HostErrorKind::unsupported}}; };
+  disk.close = [](File) { return HostError{}; };
+  return disk;
 }
 
 Lines numbered(int count) {
@@ -130,10 +158,21 @@ TEST(ArchiveDescription, MemberAndTextOfEachArchive) {
       {"an empty archive", makeArchive(storedZip, {}), {}},
       {"a text file is no archive", "FILE_ID.DIZ\r\nThis is plain text, not an archive.\r\n", {}},
       {"no bytes at all", "", {}},
+      {"ZIP, a stored member of many blocks first",
+       makeArchive(storedZip, {file("GAME.DAT", std::string(300 * 1024, 'g')), file("FILE_ID.DIZ", "AFTER BLOCKS")}),
+       {"AFTER BLOCKS"}},
+      {"7-Zip, many blocks of data first",
+       makeArchive(sevenZip, {file("GAME.DAT", std::string(300 * 1024, 'g')), file("FILE_ID.DIZ", "AFTER BLOCKS")}),
+       {"AFTER BLOCKS"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(archiveDescriptionOf(c.archive), c.lines);
+    // The same archive as a file read through the Disk.
+    Disk disk = diskHolding(c.archive);
+    EXPECT_EQ(archiveDescription(disk, "/UPLOAD"), c.lines);
+    Disk failing = diskHolding(c.archive, true);
+    EXPECT_EQ(archiveDescription(failing, "/UPLOAD"), Lines{});
   }
 }
 

@@ -36,7 +36,7 @@ class BoardRootTest : public ::testing::TestWithParam<bool> {
 
   BoardRoots& rootsNow() {
     if (!roots) {
-      roots = std::make_unique<BoardRoots>(std::vector<fs::path>{temp / "home", temp / "c"});
+      roots = std::make_unique<BoardRoots>(std::vector<HostPath>{temp / "home", temp / "c"});
       roots->kernelResolves = GetParam();
     }
     return *roots;

@@ -108,7 +108,7 @@ TEST_P(DosLayer, ResolvesPathsAsDosDoes) {
     SCOPED_TRACE(k.dosPath);
     std::string found;
     try {
-      found = paths().findExisting(k.dosPath).string().substr(board.size());
+      found = paths().findExisting(k.dosPath).substr(board.size());
     } catch (const Failure& failure) {
       found = failure.what();
     }
@@ -121,7 +121,7 @@ TEST_P(DosLayer, TheDirectoryCacheSeesTheFilesTheRunMakesAndRemoves) {
   TextFile file = openForWriting(paths(), "C:\\FILES\\NEW.TXT");
   writeLine(file, "made");
   closeFile(file);
-  EXPECT_EQ(paths().findExisting("c:\\files\\new.txt").string(), c + "/FILES/NEW.TXT");
+  EXPECT_EQ(paths().findExisting("c:\\files\\new.txt"), c + "/FILES/NEW.TXT");
   EXPECT_EQ(paths().namesIn(c + "/FILES").all(), (std::vector<std::string>{"NEW.TXT", "Read.Me", "UPPER.TXT"}));
   EXPECT_EQ(bytesAt(m, c + "/FILES/NEW.TXT"), "made\r\n");
   EXPECT_TRUE(opensForReading(paths(), "C:\\FILES\\NEW.TXT"));

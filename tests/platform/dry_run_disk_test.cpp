@@ -57,9 +57,10 @@ struct DryRunDiskTest : ::testing::Test {
 
 TEST_F(DryRunDiskTest, ChangesAreReadBackAndTheHostStaysAsItWas) {
   // A directory of the board comes as the host opened it, not through the disk.
-  int board = ::open(temp.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(board, 0);
-  File directory{board};
+  // Reached as the board walk reaches it: the disk notes where it lies.
+  Opened board = disk.reachDirectory(temp.path());
+  ASSERT_FALSE(board.error);
+  File directory = board.file;
 
   Opened made = disk.openIn(directory, "NEW.TXT", WriteOpening{WriteOpening::Way::writeOnly, true, 0600});
   ASSERT_FALSE(made.error);
@@ -73,7 +74,6 @@ TEST_F(DryRunDiskTest, ChangesAreReadBackAndTheHostStaysAsItWas) {
   EXPECT_FALSE(disk.seek(kept.file, 4));
   EXPECT_FALSE(disk.truncate(kept.file, 4));
   EXPECT_FALSE(disk.write(kept.file, "s\r\n", 3));
-  EXPECT_EQ(disk.hostDescriptor(kept.file), -1);
   disk.close(kept.file);
   Opened emptied = disk.openIn(directory, "SUB.TXT", WriteOpening{WriteOpening::Way::emptying, true});
   ASSERT_FALSE(emptied.error);
@@ -104,7 +104,7 @@ TEST_F(DryRunDiskTest, ChangesAreReadBackAndTheHostStaysAsItWas) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"KEEP.TXT", "OLD.TXT", "SUB"}));
   EXPECT_EQ(readBytes(temp / "OLD.TXT"), "old\r\n");
   EXPECT_EQ(readBytes(temp / "KEEP.TXT"), "keep\r\n");
-  ::close(board);
+  disk.close(directory);
 }
 
 TEST_F(DryRunDiskTest, RefusesWhatTheHostWouldRefuse) {

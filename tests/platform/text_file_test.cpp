@@ -68,17 +68,18 @@ std::string nul(std::string_view text) {
   return out;
 }
 
-// A dry run of the file layer: its disk keeps every change in memory.
-std::shared_ptr<DryRunFiles> runDry(DosPaths& paths) {
+// A dry run of the file layer over drive C: at `board`: its disk keeps
+// every change in memory, and reaches the board's directories itself.
+std::shared_ptr<DryRunFiles> runDry(DosPaths& paths, const HostPath& board) {
   auto files = std::make_shared<DryRunFiles>();
-  paths.setDisk(dryRunDisk(paths.disk(), files));
+  paths = DosPaths{{{'C', board}}, board, {}, dryRunDisk(posixDisk(), files)};
   return files;
 }
 
 // What a dry run wrote at a DOS path; nothing in a real run (no files).
 std::optional<std::string> writtenInDryRun(DryRunFiles* files, DosPaths& paths, const char* dosPath) {
   if (files == nullptr) return std::nullopt;
-  return writtenAt(*files, paths.findForCreating(dosPath).native());
+  return writtenAt(*files, paths.findForCreating(dosPath));
 }
 
 Lines linesOf(DosPaths& paths, const char* dosPath) {
@@ -174,7 +175,7 @@ TEST_F(TextFileTest, CtrlZEndsTheFileOnlyWhereNoTextFollowsIt) {
     EXPECT_EQ(readAll(c.bytes), c.lines);
   }
   // A dry run reads what it wrote by the same rule.
-  runDry(paths);
+  runDry(paths, temp.path());
   TextFile written = openForWriting(paths, "C:\\DRY.TXT");
   for (const char* line : {"A", "\x1a" "B", "C\x1a" "D", "\x1a"}) writeLine(written, line);
   closeFile(written);
@@ -566,7 +567,7 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
     for (bool change : {false, true}) {
       SCOPED_TRACE(change ? "changed" : "unchanged");
       DosPaths dos{{{'C', temp.path()}}, temp.path()};
-      std::shared_ptr<DryRunFiles> files = dryRun ? runDry(dos) : nullptr;
+      std::shared_ptr<DryRunFiles> files = dryRun ? runDry(dos, temp.path()) : nullptr;
       writeBytes(temp / "LIST.LST", "old\r\n");
       std::optional<FileStamp> read = fileStamp(dos.disk(), temp / "LIST.LST");
       std::string flushed;
@@ -671,7 +672,7 @@ TEST_F(TextFileTest, DryRunChangesNothingAndReadsBackWhatItWrote) {
   fs::permissions(temp / "RO.TXT", fs::perms::owner_read);
   fs::create_directory(temp / "SUB");
   std::string before = folderFacts(temp.path());
-  std::shared_ptr<DryRunFiles> files = runDry(paths);
+  std::shared_ptr<DryRunFiles> files = runDry(paths, temp.path());
 
   TextFile created = openForWriting(paths, "C:\\SUB\\NEW.TXT");
   writeLine(created, "one");
@@ -722,7 +723,7 @@ TEST_F(TextFileTest, DryRunIsRefusedWhereTheHostWouldRefuse) {
   fs::create_directory(temp / "LOCKED");
   writeBytes(temp / "LOCKED" / "IN.TXT", "x\r\n");
   fs::permissions(temp / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
-  runDry(paths);
+  runDry(paths, temp.path());
   EXPECT_THROW(openForWriting(paths, "C:\\LOCKED\\NEW.TXT"), Failure);
   EXPECT_THROW(deleteFile(paths, "C:\\LOCKED\\IN.TXT"), Failure);
   EXPECT_THROW(openReplacement(paths, "C:\\LOCKED\\IN.TXT"), Failure);

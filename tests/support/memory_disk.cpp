@@ -494,7 +494,6 @@ Disk diskOn(const Shared& shared) {
     return listDirectory(*shared, path, visit);
   };
   disk.freeBytes = [shared](const HostPath&) { return shared->freeBytes.value_or(std::uint64_t{1} << 40); };
-  disk.hostDescriptor = [](File) { return -1; };
   disk.privileged = [shared] { return shared->privileged; };
   disk.newFilePermissions = [shared] { return 0666 & ~shared->mask; };
   disk.reachDirectory = [shared](const HostPath& path) { return openDirectoryOnly(*shared, path, false); };

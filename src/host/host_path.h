@@ -1,0 +1,60 @@
+#pragma once
+
+// A path on the host in UTF-8 bytes, and the few operations on it that
+// need no look at the disk. The separator is named in one place, so that a
+// host that writes paths another way changes only these.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host_error.h"
+
+namespace ordeline {
+
+// Turned into the host's own form only inside a Disk.
+using HostPath = std::string;
+
+constexpr char hostSeparator = '/';
+
+// Whether the path starts at the host's root.
+bool isAbsolutePath(std::string_view path);
+
+// `name` (a name or a relative path) in the directory `directory`; an
+// absolute `name` stands alone, an empty directory adds nothing.
+HostPath joinedPath(std::string_view directory, std::string_view name);
+
+// The directory that holds the last name: "/a/b" -> "/a", "/a" -> "/",
+// "a" -> "". A path that ends in a separator is its own parent ("a/b/" ->
+// "a/b").
+HostPath parentPath(std::string_view path);
+
+// The last name, empty when the path ends in a separator.
+std::string_view lastName(std::string_view path);
+
+// An absolute path without empty, "." or ".." names and without a final
+// separator ("/" itself aside); ".." at the root stays at the root.
+HostPath normalPath(std::string_view absolutePath);
+
+// Whether `path` is `root` or lies below it, name by name (both normal).
+bool liesWithin(std::string_view path, std::string_view root);
+
+// How many names a normal path holds below the root.
+std::size_t depthOf(std::string_view normal);
+
+// The names of `path` below `root`, which it lies within, as a relative
+// path ("" when it is the root itself).
+std::string_view pathBelow(std::string_view path, std::string_view root);
+
+// What the host says the current directory is.
+struct CurrentDirectory {
+  HostPath path;
+  HostError error;
+};
+CurrentDirectory currentDirectory();
+
+// The path with every link resolved as far as its names exist, the rest
+// added as written; nothing when the host fails to resolve it.
+std::optional<HostPath> resolvedPath(const HostPath& path);
+
+}  // namespace ordeline
