@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace ordeline {
@@ -23,6 +24,8 @@ struct OpenCopy {
 };
 
 struct DryRun {
+  // The listing's gathering thread asks the disk too: one call at a time.
+  std::mutex mutex;
   Disk inner;
   std::shared_ptr<DryRunFiles> files;
   std::map<int, OpenCopy> open;
@@ -249,6 +252,33 @@ StatusAnswer statusAt(DryRun& run, const std::string& key, Host host) {
   return found == run.files->files.end() ? host() : statusOf(run, key, found->second);
 }
 
+// A slot that holds the layer's lock while it runs. The slots reach the
+// inner disk directly, never another slot of the layer, so none waits on
+// itself.
+template <typename Answer, typename... Arguments>
+std::function<Answer(Arguments...)> guarded(const std::shared_ptr<DryRun>& run,
+                                            std::function<Answer(Arguments...)> slot) {
+  return [run, slot = std::move(slot)](Arguments... arguments) {
+    std::lock_guard<std::mutex> hold(run->mutex);
+    return slot(std::forward<Arguments>(arguments)...);
+  };
+}
+
+// The same for a slot on an open file: one of the host's goes straight to
+// `host`, without the lock or the layer's maps. The archive reader reads
+// an upload in a child of the run, where a lock held by another thread at
+// the fork would never be let go.
+template <typename Answer, typename... Arguments>
+std::function<Answer(File, Arguments...)> guardedOnFile(const std::shared_ptr<DryRun>& run,
+                                                        std::function<Answer(File, Arguments...)> slot,
+                                                        std::function<Answer(File, Arguments...)> host) {
+  return [run, slot = std::move(slot), host = std::move(host)](File file, Arguments... arguments) {
+    if (file.handle < firstHandle) return host(file, std::forward<Arguments>(arguments)...);
+    std::lock_guard<std::mutex> hold(run->mutex);
+    return slot(file, std::forward<Arguments>(arguments)...);
+  };
+}
+
 }  // namespace
 
 Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
@@ -366,6 +396,26 @@ Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
     changed.group = group;
     return HostError{};
   };
+  for (auto* slot : {&disk.openForReading, &disk.openDirectory, &disk.reachDirectory}) *slot = guarded(run, std::move(*slot));
+  disk.reachDirectoryIn = guarded(run, std::move(disk.reachDirectoryIn));
+  disk.reachBeneath = guarded(run, std::move(disk.reachBeneath));
+  disk.duplicate = guarded(run, std::move(disk.duplicate));
+  disk.openIn = guarded(run, std::move(disk.openIn));
+  disk.read = guardedOnFile(run, std::move(disk.read), run->inner.read);
+  disk.readAt = guardedOnFile(run, std::move(disk.readAt), run->inner.readAt);
+  disk.seek = guardedOnFile(run, std::move(disk.seek), run->inner.seek);
+  disk.statusOfOpen = guardedOnFile(run, std::move(disk.statusOfOpen), run->inner.statusOfOpen);
+  disk.write = guarded(run, std::move(disk.write));
+  disk.truncate = guarded(run, std::move(disk.truncate));
+  disk.sync = guarded(run, std::move(disk.sync));
+  disk.syncDirectory = guarded(run, std::move(disk.syncDirectory));
+  disk.close = guarded(run, std::move(disk.close));
+  for (auto* slot : {&disk.status, &disk.linkStatus}) *slot = guarded(run, std::move(*slot));
+  for (auto* slot : {&disk.statusIn, &disk.linkStatusIn}) *slot = guarded(run, std::move(*slot));
+  disk.removeIn = guarded(run, std::move(disk.removeIn));
+  disk.renameIn = guarded(run, std::move(disk.renameIn));
+  disk.setPermissions = guarded(run, std::move(disk.setPermissions));
+  disk.setOwner = guarded(run, std::move(disk.setOwner));
   return disk;
 }
 

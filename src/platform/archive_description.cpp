@@ -457,14 +457,12 @@ la_int64_t seekTo(archive* reader, void* data, la_int64_t offset, int whence) {
   return source.position;
 }
 
-std::vector<std::string> describeFile(Disk& disk, const HostPath& hostFile) {
-  // A pipe never holds the opening up; only a regular file is read.
-  OpenArchive file{disk, disk.openForReading(hostFile).file};
-  if (!file.file.isOpen()) return {};
-  StatusAnswer status = disk.statusOfOpen(file.file);
+// Only reads and looks at the open file: it runs in the child.
+std::vector<std::string> describeOpenFile(Disk& disk, File file) {
+  StatusAnswer status = disk.statusOfOpen(file);
   if (status.error || status.status.type != EntryType::regular) return {};
-  ArchiveBytes archive{{}, &disk, file.file, static_cast<std::uint64_t>(status.status.size)};
-  DiskSource source{disk, file.file, status.status.size};
+  ArchiveBytes archive{{}, &disk, file, static_cast<std::uint64_t>(status.status.size)};
+  DiskSource source{disk, file, status.status.size};
   Reader reader = newReader();
   if (!reader) return {};
   archive_read_set_skip_callback(reader.get(), skipBytes);
@@ -508,7 +506,15 @@ std::vector<std::string> describedApart(const std::function<std::vector<std::str
 
 std::vector<std::string> archiveDescription(Disk& disk, const HostPath& hostFile,
                                             std::uint64_t* childPeak) {
-  return describedApart([&disk, &hostFile] { return describeFile(disk, hostFile); }, childPeak);
+  // Opened and closed by the run itself, not by the child: a disk may take
+  // a lock to open a file, which another thread could hold at the fork.
+  // A pipe never holds the opening up; only a regular file is read.
+  OpenArchive file{disk, disk.openForReading(hostFile).file};
+  if (!file.file.isOpen()) {
+    if (childPeak != nullptr) *childPeak = 0;
+    return {};
+  }
+  return describedApart([&disk, &file] { return describeOpenFile(disk, file.file); }, childPeak);
 }
 
 std::vector<std::string> archiveDescriptionOf(std::string_view bytes, std::uint64_t* childPeak) {
