@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -161,6 +162,44 @@ TEST_F(DryRunDiskTest, RefusesWhatTheHostWouldRefuse) {
   EXPECT_EQ(readBytes(temp / "OLD.TXT"), "old\r\n");
   EXPECT_FALSE(fs::exists(temp / "LOCKED" / "NEW.TXT"));
   EXPECT_FALSE(fs::exists(temp / "LOCKED" / "OUT.TXT"));
+}
+
+std::string nameOf(char which, int i) {
+  std::string name(1, which);
+  name.append(std::to_string(i)).append(".TXT");
+  return name;
+}
+
+// The listing's thread opens and looks up directories while the run writes
+// its lists: both go through the one disk, and neither loses the other's.
+TEST_F(DryRunDiskTest, TwoThreadsAtOnceKeepEveryChange) {
+  Opened board = disk.reachDirectory(temp.path().native());
+  ASSERT_FALSE(board.error);
+  constexpr int rounds = 400;
+  auto writer = [&](char which) {
+    for (int i = 0; i < rounds; ++i) {
+      std::string name = nameOf(which, i);
+      Opened made = disk.openIn(board.file, name, WriteOpening{WriteOpening::Way::writeOnly, true, 0600});
+      ASSERT_FALSE(made.error) << name;
+      ASSERT_FALSE(disk.write(made.file, name.data(), name.size()));
+      disk.close(made.file);
+      Opened sub = disk.openDirectory(at("SUB"));
+      ASSERT_FALSE(sub.error);
+      EXPECT_TRUE(disk.statusIn(sub.file, "NONE").error.is(HostErrorKind::missing));
+      disk.close(sub.file);
+    }
+  };
+  std::thread other(writer, 'B');
+  writer('A');
+  other.join();
+  disk.close(board.file);
+  for (char which : {'A', 'B'}) {
+    for (int i = 0; i < rounds; ++i) {
+      std::string name = nameOf(which, i);
+      EXPECT_EQ(writtenAt(*files, at(name.c_str())), name);
+      EXPECT_FALSE(fs::exists(temp / name));
+    }
+  }
 }
 
 }  // namespace
