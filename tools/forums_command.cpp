@@ -38,7 +38,7 @@ int dump(const std::vector<std::string>& operands, ForumsHost& host) {
   std::string bytes = readHostFile(host.disk, file);
   std::optional<HostPath> settingsFile = findSettingsFile(host.disk, host.currentDir, host.settingsVariable);
   Settings settings = loadSettings(host.disk, host.currentDir, host.settingsVariable, CountrySettings{});
-  DosPaths paths(settings.drives, host.currentDir, lettersOut(settings));
+  DosPaths paths(settings.drives, host.currentDir, lettersOut(settings), host.disk);
   *host.out << "# ordeline-forums dump of " << file << "\n";
   if (settingsFile) {
     *host.out << "# host paths by the drives of " << *settingsFile << "\n";
