@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "host/disk.h"
 #include "platform/country_settings.h"
 #include "platform/failure.h"
 #include "run/settings.h"
@@ -98,15 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)made;
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  Disk disk = posixDisk();
   CountrySettings locale;
   locale.dateOrder = 1;
   locale.dateSeparator = '.';
 
-  Outcome parsed = attempt("ORDELINE.CFG", text, [&] { return parseSettings(text, "ORDELINE.CFG", locale, dir); });
+  Outcome parsed = attempt("ORDELINE.CFG", text, [&] { return parseSettings(disk, text, "ORDELINE.CFG", locale, dir); });
   if (parsed.settings) checkLimits(*parsed.settings);
 
   writeBytes(joinedPath(dir, "ordeline.cfg"), text);
-  Outcome loaded = attempt(joinedPath(dir, "ordeline.cfg"), text, [&] { return loadSettings(dir, std::nullopt, locale); });
+  Outcome loaded = attempt(joinedPath(dir, "ordeline.cfg"), text, [&] { return loadSettings(disk, dir, std::nullopt, locale); });
   require(parsed.settings.has_value() == loaded.settings.has_value(), "parsing and loading disagree");
   if (parsed.settings) {
     require(sameSettings(*parsed.settings, *loaded.settings), "parsing and loading give different settings");

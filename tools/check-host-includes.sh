@@ -57,7 +57,7 @@ if [ "${1:-}" = "--prove" ]; then
     'tools/forums_command.cpp|#include <atomic>|allowed'
     'fuzz/fuzz_support.h|#include <condition_variable>|allowed'
     'src/host/disk.cpp|#include <unistd.h>|allowed'
-    'src/host/host_files.cpp|#include <filesystem>|allowed'
+    'src/host/host_path_posix.cpp|#include <filesystem>|allowed'
     'src/platform/archive_description.cpp|#include <archive_entry.h>|allowed'
     'src/platform/clock.cpp|  std::snprintf(text, sizeof text, "%d", 1);|allowed'
   )

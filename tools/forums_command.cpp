@@ -6,8 +6,9 @@
 #include "forum/forum_text.h"
 #include "platform/country_settings.h"
 #include "platform/failure.h"
-#include "host/host_files.h"
+#include "file_writing.h"
 #include "run/settings.h"
+#include "run/settings_file.h"
 
 namespace ordeline {
 
@@ -31,13 +32,13 @@ void flushOut(const ForumsHost& host) {
   if (!*host.out) throw Failure("cannot write the text to standard output");
 }
 
-int dump(const std::vector<std::string>& operands, const ForumsHost& host) {
+int dump(const std::vector<std::string>& operands, ForumsHost& host) {
   if (operands.size() != 1) throw BadUsage{"dump takes one file, the forum data file"};
   HostPath file = hostPath(host, operands[0]);
-  std::string bytes = readHostFile(file);
-  std::optional<HostPath> settingsFile = findSettingsFile(host.currentDir, host.settingsVariable);
-  Settings settings = loadSettings(host.currentDir, host.settingsVariable, CountrySettings{});
-  DosPaths paths(settings.drives, host.currentDir, lettersOut(settings));
+  std::string bytes = readHostFile(host.disk, file);
+  std::optional<HostPath> settingsFile = findSettingsFile(host.disk, host.currentDir, host.settingsVariable);
+  Settings settings = loadSettings(host.disk, host.currentDir, host.settingsVariable, CountrySettings{});
+  DosPaths paths(settings.drives, host.currentDir, lettersOut(settings), host.disk);
   *host.out << "# ordeline-forums dump of " << file << "\n";
   if (settingsFile) {
     *host.out << "# host paths by the drives of " << *settingsFile << "\n";
@@ -49,17 +50,17 @@ int dump(const std::vector<std::string>& operands, const ForumsHost& host) {
   return forumsDone;
 }
 
-int make(const std::vector<std::string>& operands, bool force, const ForumsHost& host) {
+int make(const std::vector<std::string>& operands, bool force, ForumsHost& host) {
   if (operands.size() != 2) throw BadUsage{"make takes two files, the text and the forum data file"};
   HostPath target = hostPath(host, operands[1]);
   const std::string taken = target + " exists; give --force to replace it";
-  if (!force && hostNameTaken(target)) throw Failure(taken);
-  std::string bytes = forumFileFromText(readHostFile(hostPath(host, operands[0])), operands[0]);
-  if (!writeHostFile(target, bytes, force)) throw Failure(taken);
+  if (!force && hostNameTaken(host.disk, target)) throw Failure(taken);
+  std::string bytes = forumFileFromText(readHostFile(host.disk, hostPath(host, operands[0])), operands[0]);
+  if (!writeHostFile(host.disk, target, bytes, force)) throw Failure(taken);
   return forumsDone;
 }
 
-int runChecked(const std::vector<std::string>& arguments, const ForumsHost& host) {
+int runChecked(const std::vector<std::string>& arguments, ForumsHost& host) {
   bool force = false;
   std::vector<std::string> words;
   bool optionsEnded = false;
@@ -90,7 +91,7 @@ int runChecked(const std::vector<std::string>& arguments, const ForumsHost& host
 
 }  // namespace
 
-int runForumsCommand(const std::vector<std::string>& arguments, const ForumsHost& host) {
+int runForumsCommand(const std::vector<std::string>& arguments, ForumsHost& host) {
   try {
     return runChecked(arguments, host);
   } catch (const BadUsage& bad) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk.h"
 #include "host/host_path.h"
 
 namespace ordeline {
@@ -18,6 +19,7 @@ struct ForumsHost {
   std::optional<std::string> settingsVariable;  // ORDELINE_CFG
   std::ostream* out = nullptr;
   std::ostream* errors = nullptr;
+  Disk disk = posixDisk();  // every file the command reads or writes goes through it
 };
 
 // The exit statuses.
@@ -26,6 +28,6 @@ constexpr int forumsFault = 1;  // a fault in the input, a file that cannot be r
 constexpr int forumsBadUsage = 2;
 
 // Runs the command line (the arguments after the program's name).
-int runForumsCommand(const std::vector<std::string>& arguments, const ForumsHost& host);
+int runForumsCommand(const std::vector<std::string>& arguments, ForumsHost& host);
 
 }  // namespace ordeline

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forums_command.h"
+#include "host/disk.h"
 #include "host/host_path.h"
 
 int main(int argc, char** argv) {
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
   if (const char* variable = std::getenv("ORDELINE_CFG")) host.settingsVariable = std::string(variable);
   host.out = &std::cout;
   host.errors = &std::cerr;
+  host.disk = ordeline::posixDisk();
   return ordeline::runForumsCommand(std::vector<std::string>(argv + 1, argv + argc), host);
 }

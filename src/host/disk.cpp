@@ -1,5 +1,7 @@
 #include "host/disk.h"
 
+#include "platform/failure.h"
+
 namespace ordeline {
 
 ReadAnswer readFullyAt(Disk& disk, File file, std::int64_t offset, char* into, std::size_t size) {
@@ -15,6 +17,24 @@ ReadAnswer readFullyAt(Disk& disk, File file, std::int64_t offset, char* into, s
     total.size += got.size;
   }
   return total;
+}
+
+std::string readHostFile(Disk& disk, const HostPath& file) {
+  Opened opened = disk.openWaitingForReading(file);
+  if (opened.error) throw Failure("cannot read " + file + ": " + hostMessage(opened.error));
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    ReadAnswer got = disk.read(opened.file, chunk, sizeof chunk);
+    if (got.error) {
+      disk.close(opened.file);
+      throw Failure("cannot read " + file + ": " + hostMessage(got.error));
+    }
+    if (got.size == 0) break;
+    bytes.append(chunk, got.size);
+  }
+  disk.close(opened.file);
+  return bytes;
 }
 
 }  // namespace ordeline

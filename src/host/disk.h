@@ -78,6 +78,8 @@ using ListedEntryVisitor = std::function<void(const ListedEntry& entry)>;
 struct Disk {
   // Opens an existing file for reading, links followed; never waits on a pipe.
   std::function<Opened(const HostPath& path)> openForReading;
+  // The same, but as any program opens what its user names: a pipe is waited on.
+  std::function<Opened(const HostPath& path)> openWaitingForReading;
   // Opens a directory for looking names up in it.
   std::function<Opened(const HostPath& path)> openDirectory;
   // Opens `name` in an open directory for writing, never through a link.
@@ -116,6 +118,9 @@ struct Disk {
   std::function<HostError(File directory, const std::string& name)> removeIn;
   // Renames `from` over `to`, both in the same open directory.
   std::function<HostError(File directory, const std::string& from, const std::string& to)> renameIn;
+  // Gives the file `from` the second name `to`, both in the same open
+  // directory; a name that is taken answers exists.
+  std::function<HostError(File directory, const std::string& from, const std::string& to)> linkIn;
   // Sets the permission bits of an open file.
   std::function<HostError(File file, std::uint32_t permissions)> setPermissions;
   // Gives an open file an owner (or keeps it, with none) and a group.
@@ -153,5 +158,9 @@ Disk posixDisk();
 
 // readAt again until `size` bytes, the end of the file or a failure.
 ReadAnswer readFullyAt(Disk& disk, File file, std::int64_t offset, char* into, std::size_t size);
+
+// The whole file, waited on as openWaitingForReading does; Failure with the
+// host's words when it cannot be read.
+std::string readHostFile(Disk& disk, const HostPath& file);
 
 }  // namespace ordeline

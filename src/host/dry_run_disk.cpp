@@ -245,6 +245,31 @@ HostError renameIn(DryRun& run, File directory, const std::string& from, const s
   return {};
 }
 
+// The new name shares the bytes it is given now; later writes to either
+// stay with the one written, as a dry run needs no more.
+HostError linkIn(DryRun& run, File directory, const std::string& from, const std::string& to) {
+  std::optional<std::string> path = directoryPath(run, directory);
+  if (!path) return HostError{HostErrorKind::unsupported};
+  std::string fromKey = joined(*path, from);
+  std::string toKey = joined(*path, to);
+  if (!exists(run, fromKey)) return HostError{HostErrorKind::missing};
+  if (exists(run, toKey)) return HostError{HostErrorKind::exists};
+  if (HostError error = run.inner.mayAccess(*path, writeAccess | searchAccess)) return error;
+  OpenCopy source;
+  source.key = fromKey;
+  ChangedFile linked = changedOf(run, source);
+  if (linked.onHost) {
+    // The host's file keeps its status under the new name too.
+    StatusAnswer host = run.inner.status(fromKey);
+    if (!linked.ownPermissions) linked.permissions = host.status.permissions;
+    linked.user = host.status.user;
+    linked.group = host.status.group;
+    linked.onHost = false;
+  }
+  run.files->files[toKey] = std::move(linked);
+  return {};
+}
+
 template <typename Host>
 StatusAnswer statusAt(DryRun& run, const std::string& key, Host host) {
   if (run.files->files.empty()) return host();
@@ -288,6 +313,11 @@ Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
   run->files->canonical = run->inner.canonicalPath;
   Disk disk = run->inner;
   disk.openForReading = [run](const HostPath& path) { return openForReading(*run, path); };
+  disk.openWaitingForReading = [run](const HostPath& path) {
+    std::string key;
+    ChangedFile* changed = changedAt(*run->files, path, &key);
+    return changed == nullptr ? run->inner.openWaitingForReading(path) : openForReading(*run, path);
+  };
   disk.openDirectory = [run](const HostPath& path) {
     return noted(*run, run->inner.openDirectory(path), resolvedDirectory(*run->files, path));
   };
@@ -377,6 +407,9 @@ Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
   disk.removeIn = [run](File directory, const std::string& name) { return removeIn(*run, directory, name); };
   disk.renameIn = [run](File directory, const std::string& from, const std::string& to) {
     return renameIn(*run, directory, from, to);
+  };
+  disk.linkIn = [run](File directory, const std::string& from, const std::string& to) {
+    return linkIn(*run, directory, from, to);
   };
   disk.setPermissions = [run](File file, std::uint32_t permissions) {
     OpenCopy* copy = copyOf(*run, file);

@@ -37,6 +37,8 @@ constexpr int readingFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 Opened openForReading(const HostPath& path) { return openedFrom(::open(path.c_str(), readingFlags)); }
 
+Opened openWaitingForReading(const HostPath& path) { return openedFrom(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+
 Opened openDirectory(const HostPath& path) {
   return openedFrom(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
@@ -146,6 +148,10 @@ HostError removeIn(File directory, const std::string& name) {
 
 HostError renameIn(File directory, const std::string& from, const std::string& to) {
   return answerOf(::renameat(directory.handle, from.c_str(), directory.handle, to.c_str()));
+}
+
+HostError linkIn(File directory, const std::string& from, const std::string& to) {
+  return answerOf(::linkat(directory.handle, from.c_str(), directory.handle, to.c_str(), 0));
 }
 
 HostError setPermissions(File file, std::uint32_t permissions) {
@@ -263,6 +269,7 @@ std::optional<HostPath> canonicalPath(const HostPath& path) {
 Disk posixDisk() {
   Disk disk;
   disk.openForReading = openForReading;
+  disk.openWaitingForReading = openWaitingForReading;
   disk.openDirectory = openDirectory;
   disk.openIn = openIn;
   disk.read = read;
@@ -282,6 +289,7 @@ Disk posixDisk() {
   disk.opensAsDirectory = opensAsDirectory;
   disk.removeIn = removeIn;
   disk.renameIn = renameIn;
+  disk.linkIn = linkIn;
   disk.setPermissions = setPermissions;
   disk.setOwner = setOwner;
   disk.listDirectory = listDirectory;

@@ -199,7 +199,7 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
   for (const std::string& word : line.ignored) *host.errors << "ordeline: ignored: " << word << "\n";
   host.errors->flush();
 
-  Settings settings = loadSettings(host.currentDir, host.settingsVariable, host.localeCountry);
+  Settings settings = loadSettings(host.disk, host.currentDir, host.settingsVariable, host.localeCountry);
   warnOfDrivesOut(settings, host);
   checkForumFileDrive(line.forumFileName, settings, host.currentDir);
   // A dry run is the same run, but its files stay in memory and its console

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "host/host_files.h"
+#include "run/settings_file.h"
 
 namespace ordeline {
 
@@ -155,8 +155,8 @@ std::set<char> lettersOut(const Settings& settings) {
   return letters;
 }
 
-Settings parseSettings(std::string_view text, const std::string& fileName, CountrySettings country,
-                       const HostPath& currentDir) {
+Settings parseSettings(Disk& disk, std::string_view text, const std::string& fileName,
+                       CountrySettings country, const HostPath& currentDir) {
   Settings settings;
   settings.country = country;
   std::set<std::string> seen;
@@ -191,7 +191,7 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
       if (!value.empty() && value.front() == '~') {
         throw fault(named + " begins with ~; ~ is not expanded, write the whole path");
       }
-      HostDirectory directory = probeHostDirectory(std::string(value), currentDir);
+      HostDirectory directory = probeHostDirectory(disk, std::string(value), currentDir);
       if (directory.state == HostDirectory::State::notDirectory) throw fault(named + " is not a directory");
       if (directory.state == HostDirectory::State::present) {
         settings.drives[*drive] = directory.path;
@@ -241,13 +241,13 @@ Settings parseSettings(std::string_view text, const std::string& fileName, Count
   return settings;
 }
 
-Settings loadSettings(const HostPath& currentDir, const std::optional<std::string>& variable,
+Settings loadSettings(Disk& disk, const HostPath& currentDir, const std::optional<std::string>& variable,
                       CountrySettings localeCountry) {
   std::optional<HostPath> file;
   std::string text;
   try {
-    file = findSettingsFile(currentDir, variable);
-    if (file) text = readHostFile(*file);
+    file = findSettingsFile(disk, currentDir, variable);
+    if (file) text = readHostFile(disk, *file);
   } catch (const SettingsError&) {
     throw;
   } catch (const Failure& failure) {
@@ -258,7 +258,7 @@ Settings loadSettings(const HostPath& currentDir, const std::optional<std::strin
     defaults.country = localeCountry;
     return defaults;
   }
-  Settings settings = parseSettings(text, *file, localeCountry, currentDir);
+  Settings settings = parseSettings(disk, text, *file, localeCountry, currentDir);
   settings.file = file;
   return settings;
 }

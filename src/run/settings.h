@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/disk.h"
 #include "platform/country_settings.h"
 #include "platform/dos_path.h"
 #include "platform/failure.h"
@@ -53,13 +54,13 @@ std::set<char> lettersOut(const Settings& settings);
 
 // Reads the text of a settings file. `country` holds the locale's values,
 // which the file may override; relative drive directories are taken from
-// `currentDir`. Throws SettingsError.
-Settings parseSettings(std::string_view text, const std::string& fileName, CountrySettings country,
-                       const HostPath& currentDir);
+// `currentDir` and looked at through the disk. Throws SettingsError.
+Settings parseSettings(Disk& disk, std::string_view text, const std::string& fileName,
+                       CountrySettings country, const HostPath& currentDir);
 
-// Finds and reads the settings file (see findSettingsFile); every setting
-// keeps its default when there is none. Throws SettingsError.
-Settings loadSettings(const HostPath& currentDir, const std::optional<std::string>& variable,
+// Finds and reads the settings file through the disk (see findSettingsFile);
+// every setting keeps its default when there is none. Throws SettingsError.
+Settings loadSettings(Disk& disk, const HostPath& currentDir, const std::optional<std::string>& variable,
                       CountrySettings localeCountry);
 
 }  // namespace ordeline

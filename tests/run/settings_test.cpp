@@ -11,7 +11,13 @@ namespace {
 using testing::TempDir;
 
 Settings parse(const std::string& text, const TempDir& dir, CountrySettings country = {}) {
-  return parseSettings(text, "ORDELINE.CFG", country, dir.path());
+  Disk disk = posixDisk();
+  return parseSettings(disk, text, "ORDELINE.CFG", country, dir.path());
+}
+
+Settings load(const TempDir& dir, const std::optional<std::string>& variable, CountrySettings locale) {
+  Disk disk = posixDisk();
+  return loadSettings(disk, dir.path(), variable, locale);
 }
 
 // The message of the fault the text makes, or "no error".
@@ -217,7 +223,7 @@ TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
   TempDir dir;
   CountrySettings locale{1, '.', '-'};
   std::string example = ORDELINE_SOURCE_DIR "/examples/ORDELINE.CFG.example";
-  Settings s = loadSettings(dir.path(), example, locale);
+  Settings s = load(dir, example, locale);
   ASSERT_TRUE(s.file.has_value());
   EXPECT_EQ(*s.file, std::filesystem::path(example));
   EXPECT_EQ(s.site.boardName, "");
@@ -340,13 +346,13 @@ TEST(Settings, DifferentDrivesMayEachHaveALine) {
 TEST(Settings, FindsTheFileWithoutRegardToCase) {
   TempDir dir;
   testing::writeBytes(dir / "ordeline.cfg", "BoardName = Lower\n");
-  Settings s = loadSettings(dir.path(), std::nullopt, {});
+  Settings s = load(dir, std::nullopt, {});
   EXPECT_EQ(s.site.boardName, "Lower");
 }
 
 TEST(Settings, NoFileKeepsTheDefaults) {
   TempDir dir;
-  Settings s = loadSettings(dir.path(), std::nullopt, CountrySettings{2, '-', '.'});
+  Settings s = load(dir, std::nullopt, CountrySettings{2, '-', '.'});
   EXPECT_EQ(s.site.boardName, "");
   EXPECT_EQ(s.country.dateOrder, 2);
   EXPECT_FALSE(s.file.has_value());
@@ -356,8 +362,8 @@ TEST(Settings, VariableNamesTheFile) {
   TempDir dir;
   testing::writeBytes(dir / "elsewhere.conf", "BoardName = Named\n");
   testing::writeBytes(dir / "ORDELINE.CFG", "BoardName = Local\n");
-  EXPECT_EQ(loadSettings(dir.path(), std::string("elsewhere.conf"), {}).site.boardName, "Named");
-  EXPECT_THROW(loadSettings(dir.path(), std::string("missing.conf"), {}), SettingsError);
+  EXPECT_EQ(load(dir, std::string("elsewhere.conf"), {}).site.boardName, "Named");
+  EXPECT_THROW(load(dir, std::string("missing.conf"), {}), SettingsError);
 }
 
 }  // namespace

@@ -337,6 +337,18 @@ HostError renameIn(MemoryDisk& disk, File directory, const std::string& from, co
   return {};
 }
 
+HostError linkIn(MemoryDisk& disk, File directory, const std::string& from, const std::string& to) {
+  InDirectory source = inDirectory(disk, directory, from);
+  if (source.error) return source.error;
+  if (source.inode == 0) return fault(ENOENT);
+  if (isDirectory(disk.entries.at(source.inode))) return fault(EPERM);
+  if (inDirectory(disk, directory, to).inode != 0) return fault(EEXIST);
+  if (HostError error = mayChange(disk, source.dir)) return error;
+  disk.entries.at(source.dir).names.emplace_back(to, source.inode);
+  ++disk.entries.at(source.inode).links;
+  return {};
+}
+
 // Only its owner or root changes a file's bits or owner.
 HostError mayRuleOver(const MemoryDisk& disk, const MemoryEntry& entry) {
   if (disk.readOnly) return fault(EROFS);
@@ -422,6 +434,7 @@ Disk diskOn(const Shared& shared) {
     if (!allowed(d, d.entries.at(found.inode), readAccess)) return Opened{File{}, fault(EACCES)};
     return opening(d, found.inode, true, false);
   };
+  disk.openWaitingForReading = disk.openForReading;
   disk.openDirectory = [shared](const HostPath& path) { return openDirectoryOnly(*shared, path, true); };
   disk.openIn = [shared](File directory, const std::string& name, const WriteOpening& how) {
     return openIn(*shared, directory, name, how);
@@ -478,6 +491,9 @@ Disk diskOn(const Shared& shared) {
   disk.removeIn = [shared](File directory, const std::string& name) { return removeIn(*shared, directory, name); };
   disk.renameIn = [shared](File directory, const std::string& from, const std::string& to) {
     return renameIn(*shared, directory, from, to);
+  };
+  disk.linkIn = [shared](File directory, const std::string& from, const std::string& to) {
+    return linkIn(*shared, directory, from, to);
   };
   disk.setPermissions = [shared](File file, std::uint32_t permissions) {
     MemoryDisk::Handle* handle = handleOf(*shared, file);

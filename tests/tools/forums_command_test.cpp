@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "forum/forum_text.h"
+#include "host/posix_error.h"
+#include "support/failing_disk.h"
+#include "support/memory_disk.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
 
@@ -65,6 +71,79 @@ TEST(ForumsCommandTest, MakeReplacesAnExistingFileOnlyWithForce) {
   EXPECT_EQ(std::filesystem::status(dir / "FORUMS.DAT").permissions(), std::filesystem::perms(0640));
   // The temporary file it was written through is gone.
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"FORUMS.DAT", "forums.txt"}));
+}
+
+// `make` on a disk in memory: what it leaves and says when the directory,
+// the flush, the rename or a rival writer gets in its way.
+TEST(ForumsCommandTest, MakeWritesThroughItsDiskAndLeavesNoTemporaryFile) {
+  using testing::DiskCall;
+  using testing::MemoryDisk;
+  const std::string text = readBytes(sampleText);
+  const std::string made = forumFileFromText(text, "forums.txt");
+  const std::string taken = "ordeline-forums: /bbs/FORUMS.DAT exists; give --force to replace it\n";
+  struct Case {
+    const char* what;
+    bool old;    // FORUMS.DAT is there, "old", 0640
+    bool force;
+    std::function<Disk(Disk, const std::shared_ptr<MemoryDisk>&)> wrap;
+    std::string err;
+    std::optional<std::string> left;  // FORUMS.DAT afterwards
+    std::uint32_t permissions;
+  };
+  auto plain = [](Disk disk, const std::shared_ptr<MemoryDisk>&) { return disk; };
+  const std::vector<Case> cases = {
+      {"a new file", false, false, plain, "", made, 0644},
+      {"replaced, its bits kept", true, true, plain, "", made, 0640},
+      {"taken", true, false, plain, taken, "old", 0640},
+      {"taken while it was written", false, false,
+       [](Disk disk, const std::shared_ptr<MemoryDisk>& memory) {
+         return testing::actingDisk(std::move(disk), DiskCall::openIn, 1,
+                                    [memory] { testing::addFile(*memory, "/bbs/FORUMS.DAT", "theirs"); });
+       },
+       taken, "theirs", 0644},
+      {"a directory it may not write", false, false,
+       [](Disk disk, const std::shared_ptr<MemoryDisk>& memory) {
+         testing::entryAt(*memory, "/bbs")->permissions = 0555;
+         return disk;
+       },
+       "ordeline-forums: cannot write a temporary file in /bbs: Permission denied\n", std::nullopt, 0},
+      {"a flush that fails", true, true,
+       [](Disk disk, const std::shared_ptr<MemoryDisk>&) {
+         return testing::failingDisk(std::move(disk), DiskCall::sync, 1, hostErrorOf(EIO));
+       },
+       "ordeline-forums: cannot write /bbs/.FORUMS.DAT.XXXXXX: Input/output error\n", "old", 0640},
+      {"a rename that fails", true, true,
+       [](Disk disk, const std::shared_ptr<MemoryDisk>&) {
+         return testing::failingDisk(std::move(disk), DiskCall::renameIn, 1, hostErrorOf(EROFS));
+       },
+       "ordeline-forums: cannot write /bbs/FORUMS.DAT: Read-only file system\n", "old", 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto memory = testing::memoryDisk(false);
+    testing::addDirectory(*memory, "/bbs");
+    testing::addFile(*memory, "/bbs/forums.txt", text);
+    if (c.old) testing::addFile(*memory, "/bbs/FORUMS.DAT", "old", 0640);
+    std::ostringstream out;
+    std::ostringstream err;
+    ForumsHost host{"/bbs", std::nullopt, &out, &err, c.wrap(testing::diskOn(memory), memory)};
+    std::vector<std::string> arguments = {"make", "forums.txt", "FORUMS.DAT"};
+    if (c.force) arguments.insert(arguments.begin() + 1, "--force");
+    int status = runForumsCommand(arguments, host);
+    EXPECT_EQ(status, c.err.empty() ? 0 : 1);
+    // The temporary file's random tail, masked.
+    EXPECT_EQ(std::regex_replace(err.str(), std::regex("/\\.FORUMS\\.DAT\\.[A-Za-z0-9]{6}:"), "/.FORUMS.DAT.XXXXXX:"),
+              c.err);
+    EXPECT_EQ(testing::bytesAt(*memory, "/bbs/FORUMS.DAT"), c.left);
+    if (c.left) {
+      EXPECT_EQ(testing::entryAt(*memory, "/bbs/FORUMS.DAT")->permissions, c.permissions);
+    }
+    std::vector<std::string> names = testing::namesAt(*memory, "/bbs");
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected = {"FORUMS.DAT", "forums.txt"};
+    EXPECT_EQ(names, c.left ? expected : std::vector<std::string>{"forums.txt"});
+    EXPECT_TRUE(memory->handles.empty()) << memory->handles.size() << " left open";
+  }
 }
 
 TEST(ForumsCommandTest, AFaultInTheTextNamesItsLineAndWritesNothing) {
