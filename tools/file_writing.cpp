@@ -10,7 +10,9 @@ namespace ordeline {
 namespace {
 
 std::string systemError(std::string_view what, const HostPath& file, const HostError& error) {
-  return std::string(what) + " " + file + ": " + hostMessage(error);
+  std::string text(what);
+  text.append(" ").append(file).append(": ").append(hostMessage(error));
+  return text;
 }
 
 // The permission bits of the file it replaces, or of a new file.
@@ -35,8 +37,8 @@ Temporary createTemporary(Disk& disk, File directory, std::string_view name) {
   fresh.permissions = 0600;
   Temporary made;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    made.name = ".";
-    made.name.append(name).append(".");
+    made.name.assign(1, '.');
+    made.name.append(name).push_back('.');
     for (int i = 0; i < 6; ++i) made.name += tailLetters[source() % tailLetters.size()];
     made.opened = disk.openIn(directory, made.name, fresh);
     if (!made.opened.error.is(HostErrorKind::exists)) break;
@@ -55,6 +57,12 @@ bool writeHostFile(Disk& disk, const HostPath& target, std::string_view bytes, b
   bool flushable = !directory.error;
   if (directory.error.is(HostErrorKind::denied)) directory = disk.reachDirectory(dir);
   if (directory.error) throw Failure(systemError("cannot write a temporary file in", dir, directory.error));
+  // A name that ends in the separator names that directory, which no file
+  // replaces: the host refuses the rename so.
+  if (name.empty()) {
+    disk.close(directory.file);
+    throw Failure(systemError("cannot write", target, hostAnswerOf(HostErrorKind::notDirectory)));
+  }
   Temporary temporary = createTemporary(disk, directory.file, name);
   if (temporary.opened.error) {
     disk.close(directory.file);

@@ -447,6 +447,8 @@ Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
   for (auto* slot : {&disk.statusIn, &disk.linkStatusIn}) *slot = guarded(run, std::move(*slot));
   disk.removeIn = guarded(run, std::move(disk.removeIn));
   disk.renameIn = guarded(run, std::move(disk.renameIn));
+  disk.linkIn = guarded(run, std::move(disk.linkIn));
+  disk.openWaitingForReading = guarded(run, std::move(disk.openWaitingForReading));
   disk.setPermissions = guarded(run, std::move(disk.setPermissions));
   disk.setOwner = guarded(run, std::move(disk.setOwner));
   return disk;

@@ -41,6 +41,9 @@ struct HostError {
 
 // The reason in the product's words ("no such file", "disk full", ...).
 std::string reasonFor(const HostError& error);
+// The host's own answer of a kind, for a refusal the program makes before
+// asking (missing, notDirectory, isDirectory, exists or denied).
+HostError hostAnswerOf(HostErrorKind kind);
 // The host's own words for the answer, as its C library puts them.
 std::string hostMessage(const HostError& error);
 // `what` (the verb and the file's name) followed by the reason.

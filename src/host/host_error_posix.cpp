@@ -29,6 +29,17 @@ HostError hostErrorOf(int errnoValue) {
   return HostError{kind, errnoValue};
 }
 
+HostError hostAnswerOf(HostErrorKind kind) {
+  switch (kind) {
+    case HostErrorKind::missing: return hostErrorOf(ENOENT);
+    case HostErrorKind::notDirectory: return hostErrorOf(ENOTDIR);
+    case HostErrorKind::isDirectory: return hostErrorOf(EISDIR);
+    case HostErrorKind::exists: return hostErrorOf(EEXIST);
+    case HostErrorKind::denied: return hostErrorOf(EACCES);
+    default: return hostErrorOf(EIO);
+  }
+}
+
 std::string hostMessage(const HostError& error) { return ::strerror(error.code); }
 
 FileStatus statusFrom(const struct stat& status) {

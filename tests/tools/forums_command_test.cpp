@@ -146,6 +146,18 @@ TEST(ForumsCommandTest, MakeWritesThroughItsDiskAndLeavesNoTemporaryFile) {
   }
 }
 
+// The host refuses to rename a file over DIR/, and so does the tool, before
+// it leaves a temporary file in the directory.
+TEST(ForumsCommandTest, ANameEndingInTheSeparatorOverADirectoryIsRefused) {
+  TempDir dir;
+  writeBytes(dir / "forums.txt", readBytes(sampleText));
+  std::filesystem::create_directory(dir / "DIR");
+  Outcome outcome = runIn(dir.path(), {"make", "--force", "forums.txt", "DIR/"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "ordeline-forums: cannot write " + (dir / "DIR").string() + "/: Not a directory\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "DIR"));
+}
+
 TEST(ForumsCommandTest, AFaultInTheTextNamesItsLineAndWritesNothing) {
   TempDir dir;
   writeBytes(dir / "forums.txt", "forum 1\nname: The Harbour Light Chat Room\n");
