@@ -17,7 +17,7 @@
 #include "fuzz_support.h"
 #include "host/disk.h"
 #include "host/memory.h"
-#include "platform/archive_description.h"
+#include "archive/archive_description.h"
 
 // A header that claims terabytes makes the library ask for them; in the
 // child that fails under the cap and the library gets a null, as it does

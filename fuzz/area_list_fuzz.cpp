@@ -15,10 +15,11 @@
 #include "forum/area_list.h"
 #include "fuzz_support.h"
 #include "listfile/new_files.h"
-#include "platform/failure.h"
-#include "platform/text.h"
+#include "text/failure.h"
+#include "text/text.h"
 #include "report/status_report.h"
 #include "run/run_context.h"
+#include "text/ascii.h"
 
 namespace ordeline::fuzz {
 namespace {
@@ -73,7 +74,7 @@ void lay(const HostPath& root) {
 
 bool mentions(std::string_view text, std::string_view lowerWord) {
   std::string lower(text);
-  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (char& c : lower) c = asciiLower(c);
   return lower.find(lowerWord) != std::string::npos;
 }
 
@@ -117,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   context.options.addFromDirectory = data[0] & 2;
   context.options.skipMissing = data[0] & 4;
   context.options.quiet = data[0] & 8;
-  context.country.dateOrder = (data[0] >> 4) % 3;
+  context.country.dateOrder = static_cast<DateOrder>((data[0] >> 4) % 3);
   context.report = makeStatusReport(context.paths, "");
   beginRun(context.report, context.clock(), context.forumFileName);
   context.newFiles = makeNewFilesList(context.paths, "", context.clock, context.country);

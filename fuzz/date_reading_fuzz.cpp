@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/country_settings.h"
-#include "platform/date_reading.h"
-#include "platform/failure.h"
+#include "text/country_settings.h"
+#include "text/date_reading.h"
+#include "text/failure.h"
 
 namespace ordeline::fuzz {
 namespace {
@@ -34,8 +34,8 @@ void checkListingDate(const std::uint8_t* data, const CountrySettings& country, 
   int month = 1 + data[1] % 12;
   int day = 1 + data[2] % 28;
   std::string y = twoDigits(year), m = twoDigits(month), d = twoDigits(day);
-  std::string text = country.dateOrder == 1 ? d + "-" + m + "-" + y
-                   : country.dateOrder == 2 ? y + "-" + m + "-" + d
+  std::string text = country.dateOrder == DateOrder::dayMonthYear ? d + "-" + m + "-" + y
+                   : country.dateOrder == DateOrder::yearMonthDay ? y + "-" + m + "-" + d
                                             : m + "-" + d + "-" + y;
   std::optional<int> read = dayOf(text, country, currentYear);
   int expected = dayNumber(std::chrono::year{year} / month / day);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (int order = 0; order < 3; ++order) {
     CountrySettings country;
-    country.dateOrder = order;
+    country.dateOrder = static_cast<DateOrder>(order);
     country.dateSeparator = static_cast<char>(data[0]);
     country.timeSeparator = static_cast<char>(data[1]);
     std::optional<int> day = dayOf(text, country, currentYear);

@@ -10,8 +10,8 @@
 #include "forum/forum_record.h"
 #include "forum/forum_table.h"
 #include "fuzz_support.h"
-#include "platform/dos_path.h"
-#include "platform/failure.h"
+#include "dos/dos_path.h"
+#include "text/failure.h"
 
 namespace ordeline::fuzz {
 namespace {

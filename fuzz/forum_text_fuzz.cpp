@@ -10,7 +10,7 @@
 #include "forum/forum_notes.h"
 #include "forum/forum_text.h"
 #include "fuzz_support.h"
-#include "platform/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace ordeline::fuzz {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "host/host_path.h"
 #include "host/scratch_files.h"
-#include "platform/clock.h"
+#include "text/clock.h"
 
 namespace ordeline::fuzz {
 

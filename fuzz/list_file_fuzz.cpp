@@ -18,7 +18,7 @@
 #include "forum/forum_record.h"
 #include "fuzz_support.h"
 #include "listfile/list_writer.h"
-#include "platform/console.h"
+#include "dos/console.h"
 #include "run/run.h"
 
 namespace ordeline::fuzz {

@@ -10,9 +10,9 @@
 
 #include "fuzz_support.h"
 #include "listfile/entry_verifier.h"
-#include "platform/directory_lister.h"
-#include "platform/failure.h"
-#include "platform/text.h"
+#include "listing/list_directory.h"
+#include "text/failure.h"
+#include "text/text.h"
 
 namespace ordeline::fuzz {
 namespace {

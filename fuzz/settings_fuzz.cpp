@@ -11,8 +11,8 @@
 
 #include "fuzz_support.h"
 #include "host/disk.h"
-#include "platform/country_settings.h"
-#include "platform/failure.h"
+#include "text/country_settings.h"
+#include "text/failure.h"
 #include "run/settings.h"
 
 namespace ordeline::fuzz {
@@ -63,7 +63,7 @@ void checkLimits(const Settings& settings) {
   require(settings.site.boardName.size() <= 77, "a board name over 77 characters", settings.site.boardName);
   const std::string& reportDir = settings.site.reportDir;
   require(reportDir.empty() || reportDir.back() == '\\', "a report directory without its final backslash", reportDir);
-  require(settings.country.dateOrder >= 0 && settings.country.dateOrder <= 2, "a date order out of range");
+  require(static_cast<int>(settings.country.dateOrder) <= 2, "a date order out of range");
   for (const auto& [letter, dir] : settings.drives) {
     require(letter >= 'A' && letter <= 'Z', "a drive that is not a letter");
     require(isAbsolutePath(dir) && isHostDirectory(dir), "a drive that is no directory", dir);
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
   Disk disk = posixDisk();
   CountrySettings locale;
-  locale.dateOrder = 1;
+  locale.dateOrder = DateOrder::dayMonthYear;
   locale.dateSeparator = '.';
 
   Outcome parsed = attempt("ORDELINE.CFG", text, [&] { return parseSettings(disk, text, "ORDELINE.CFG", locale, dir); });

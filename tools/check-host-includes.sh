@@ -30,36 +30,36 @@ if [ "${1:-}" = "--prove" ]; then
   # FILE|LINE|EXPECTED: the line is added to the file of the copy, and the
   # check must fail (breach) or pass (allowed); the file is restored after.
   cases=(
-    'src/platform/text.cpp|#include <unistd.h>|breach'
+    'src/text/text.cpp|#include <unistd.h>|breach'
     'src/listfile/list_writer.cpp|#  include <fcntl.h>|breach'
     'src/run/settings.cpp|#include <dirent.h>|breach'
     'src/forum/area_list.cpp|#include <pthread.h>|breach'
-    'src/platform/code_page.cpp|#include <langinfo.h>|breach'
-    'src/platform/code_page.cpp|#include <iconv.h>|breach'
-    'src/platform/host_user.cpp|#include <pwd.h>|breach'
+    'src/text/code_page.cpp|#include <langinfo.h>|breach'
+    'src/text/code_page.cpp|#include <iconv.h>|breach'
+    'src/dos/host_user.cpp|#include <pwd.h>|breach'
     'tools/forums_command.cpp|#include <sys/stat.h>|breach'
     'src/run/run.cpp|#include <malloc.h>|breach'
     'src/report/status_report.cpp|#include "errno.h"|breach'
     'fuzz/fuzz_support.h|#include <stdlib.h>|breach'
     'fuzz/area_list_fuzz.cpp|#include <filesystem>|breach'
-    'src/platform/dos_path.h|#include <filesystem>|breach'
+    'src/dos/dos_path.h|#include <filesystem>|breach'
     'tools/ordeline_forums.cpp|std::filesystem::path home;|breach'
     'src/run/run.cpp|#include <csignal>|breach'
     'src/forum/forum_text.cpp|#include <clocale>|breach'
     'src/listfile/list_writer.cpp|FILE* out = std::fopen("A.LST", "wb");|breach'
     'fuzz/forum_table_fuzz.cpp|  fwrite(bytes, 1, size, out);|breach'
-    'src/platform/text_file.cpp|#include <archive.h>|breach'
+    'src/dos/text_file.cpp|#include <archive.h>|breach'
     'fuzz/archive_description_fuzz.cpp|#include <archive_entry.h>|breach'
     'tools/ordeline_forums.cpp|#include <gtest/gtest.h>|breach'
-    'src/platform/text.h|#include "gmock/gmock.h"|breach'
-    'src/platform/listing_prefetch.cpp|#include <thread>|allowed'
-    'src/platform/text.cpp|#include <mutex>|allowed'
+    'src/text/text.h|#include "gmock/gmock.h"|breach'
+    'src/listing/gathering.cpp|#include <thread>|allowed'
+    'src/text/text.cpp|#include <mutex>|allowed'
     'tools/forums_command.cpp|#include <atomic>|allowed'
     'fuzz/fuzz_support.h|#include <condition_variable>|allowed'
     'src/host/disk.cpp|#include <unistd.h>|allowed'
     'src/host/host_path_posix.cpp|#include <filesystem>|allowed'
-    'src/platform/archive_description.cpp|#include <archive_entry.h>|allowed'
-    'src/platform/clock.cpp|  std::snprintf(text, sizeof text, "%d", 1);|allowed'
+    'src/archive/archive_description.cpp|#include <archive_entry.h>|allowed'
+    'src/text/clock.cpp|  std::snprintf(text, sizeof text, "%d", 1);|allowed'
   )
   for entry in "${cases[@]}"; do
     IFS='|' read -r file line expected <<<"$entry"
@@ -107,7 +107,7 @@ done < <(sources "$file_functions")
 
 while IFS= read -r line; do
   breach "archive library outside the archive reader: $line"
-done < <(sources '^\s*#\s*include\s*[<"]archive(_entry)?\.h[>"]' | grep -v '^src/platform/archive_description\.cpp:' || true)
+done < <(sources '^\s*#\s*include\s*[<"]archive(_entry)?\.h[>"]' | grep -v '^src/archive/archive_description\.cpp:' || true)
 
 while IFS= read -r line; do
   breach "test framework outside tests/: $line"

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "platform/failure.h"
+#include "text/failure.h"
 
 namespace ordeline {
 

@@ -4,8 +4,8 @@
 
 #include "forum/forum_notes.h"
 #include "forum/forum_text.h"
-#include "platform/country_settings.h"
-#include "platform/failure.h"
+#include "text/country_settings.h"
+#include "text/failure.h"
 #include "file_writing.h"
 #include "run/settings.h"
 #include "run/settings_file.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "listfile/file_area.h"
-#include "platform/dos_path.h"
+#include "dos/dos_path.h"
 #include "run/run_context.h"
 
 namespace ordeline {

@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/code_page.h"
-#include "platform/text.h"
+#include "text/code_page.h"
+#include "text/text.h"
+#include "text/ascii.h"
 
 namespace ordeline {
 
@@ -19,8 +20,6 @@ std::string quoted(std::string_view dosText) {
   }
   return text + "\"";
 }
-
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Why DOS refuses a name: the first byte it refuses anywhere (one that
 // makes even "A" followed by it invalid), or else that nothing is left of it.

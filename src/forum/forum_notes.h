@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forum/forum_text.h"
-#include "platform/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace ordeline {
 

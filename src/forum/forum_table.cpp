@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
-#include "platform/text_file.h"
+#include "text/text.h"
+#include "dos/text_file.h"
 
 namespace ordeline {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "forum/forum_record.h"
-#include "platform/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace ordeline {
 

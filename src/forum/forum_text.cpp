@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/code_page.h"
-#include "platform/text.h"
+#include "text/code_page.h"
+#include "text/text.h"
 
 namespace ordeline {
 

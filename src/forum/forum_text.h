@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "forum/forum_record.h"
-#include "platform/failure.h"
+#include "text/failure.h"
 
 namespace ordeline {
 

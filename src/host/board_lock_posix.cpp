@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/failure.h"
+#include "text/failure.h"
 
 namespace ordeline {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/disk.h"
-#include "platform/failure.h"
+#include "text/failure.h"
 
 namespace ordeline {
 

@@ -1,6 +1,6 @@
 #include "host/disk.h"
 
-#include "platform/failure.h"
+#include "text/failure.h"
 
 namespace ordeline {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/failure.h"
+#include "text/failure.h"
 
 namespace ordeline {
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/country_settings.h"
+
 namespace ordeline {
 
 // Takes on the locale that the environment names (LANG, LC_ALL, ...).
@@ -14,5 +16,9 @@ std::string localeCodeSet();
 // The locale's date and time formats, in strftime's terms; empty when unknown.
 std::string localeDateFormat();
 std::string localeTimeFormat();
+
+// From the locale's date and time formats (after takeLocaleFromEnvironment),
+// each field keeping its default where the locale tells nothing.
+CountrySettings countryFromLocale();
 
 }  // namespace ordeline

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "text/clock.h"
+
 namespace ordeline {
 
 // The time now: seconds since 1970 (UTC) and the nanoseconds after them.
@@ -15,5 +17,9 @@ struct SystemTime {
 
 // Nothing when the host's clock cannot be read.
 std::optional<SystemTime> systemTimeNow();
+
+// The local time now; Failure when the clock or the local time cannot be had.
+ClockReading readSystemClock();
+Clock systemClock();
 
 }  // namespace ordeline

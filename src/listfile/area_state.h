@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "listfile/file_area.h"
-#include "platform/failure.h"
-#include "platform/file_stamp.h"
-#include "platform/text.h"
+#include "text/failure.h"
+#include "dos/file_stamp.h"
+#include "text/text.h"
 
 namespace ordeline {
 

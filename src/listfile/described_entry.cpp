@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "listfile/area_state.h"
-#include "platform/archive_description.h"
-#include "platform/failure.h"
-#include "platform/text.h"
+#include "archive/archive_description.h"
+#include "text/failure.h"
+#include "text/text.h"
 
 namespace ordeline {
 

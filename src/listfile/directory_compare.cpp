@@ -17,13 +17,13 @@
 #include "listfile/described_entry.h"
 #include "listfile/entry_start.h"
 #include "listfile/entry_verifier.h"
-#include "platform/byte_order.h"
-#include "platform/code_page.h"
-#include "platform/directory_lister.h"
-#include "platform/failure.h"
-#include "platform/file_stamp.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
+#include "text/sort_keys.h"
+#include "text/code_page.h"
+#include "listing/list_directory.h"
+#include "text/failure.h"
+#include "dos/file_stamp.h"
+#include "text/text.h"
+#include "dos/text_file.h"
 
 namespace ordeline {
 

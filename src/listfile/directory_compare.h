@@ -1,7 +1,7 @@
 #pragma once
 
 #include "listfile/area_state.h"
-#include "platform/listing_prefetch.h"
+#include "listing/gathering.h"
 #include "run/run_context.h"
 
 namespace ordeline {

@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "listfile/area_notes.h"
-#include "platform/directory_lister.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
+#include "listing/list_directory.h"
+#include "text/text.h"
+#include "dos/text_file.h"
+#include "text/ascii.h"
 
 namespace ordeline {
 
@@ -26,8 +27,7 @@ bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
   return !state.failureFlag;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isDateByte(char c) { return isDigit(c) || c == '-' || c == '/' || c == '.'; }
+bool isDateByte(char c) { return isAsciiDigit(c) || c == '-' || c == '/' || c == '.'; }
 
 // Blanks, then at least one byte that `accept` takes, up to the field's end.
 bool blanksThen(std::string_view field, bool (*accept)(char)) {
@@ -103,7 +103,7 @@ bool carriesSizeAndDate(std::string_view line) {
     std::string_view date = line.substr(22, 9);
     return date.find_first_not_of(' ') == std::string_view::npos || (date.size() == 9 && blanksThen(date, isDateByte));
   }
-  return line.size() >= 31 && line[12] == ' ' && blanksThen(line.substr(13, 8), isDigit) && line[21] == ' ' &&
+  return line.size() >= 31 && line[12] == ' ' && blanksThen(line.substr(13, 8), isAsciiDigit) && line[21] == ' ' &&
          blanksThen(line.substr(22, 9), isDateByte);
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/byte_order.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
+#include "text/sort_keys.h"
+#include "text/text.h"
+#include "dos/text_file.h"
 
 namespace ordeline {
 

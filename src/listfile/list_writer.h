@@ -9,8 +9,8 @@
 
 #include "listfile/area_state.h"
 #include "listfile/new_files.h"
-#include "platform/clock.h"
-#include "platform/dos_path.h"
+#include "text/clock.h"
+#include "dos/dos_path.h"
 #include "report/list_diff.h"
 
 namespace ordeline {

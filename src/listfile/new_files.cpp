@@ -5,9 +5,9 @@
 #include "listfile/area_state.h"
 
 #include "listfile/list_writer.h"
-#include "platform/date_reading.h"
-#include "platform/failure.h"
-#include "platform/text.h"
+#include "text/date_reading.h"
+#include "text/failure.h"
+#include "text/text.h"
 
 namespace ordeline {
 

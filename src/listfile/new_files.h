@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/country_settings.h"
-#include "platform/dos_path.h"
-#include "platform/text_file.h"
+#include "text/clock.h"
+#include "text/country_settings.h"
+#include "dos/dos_path.h"
+#include "dos/text_file.h"
 
 namespace ordeline {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/failure.h"
-#include "platform/text.h"
+#include "text/failure.h"
+#include "text/text.h"
 
 namespace ordeline {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_path.h"
-#include "platform/failure.h"
-#include "platform/text_file.h"
+#include "text/clock.h"
+#include "dos/console.h"
+#include "dos/dos_path.h"
+#include "text/failure.h"
+#include "dos/text_file.h"
 #include "report/run_outcome.h"
 
 namespace ordeline {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/dos_path.h"
+#include "dos/console.h"
+#include "dos/dos_path.h"
 #include "report/run_outcome.h"
 
 namespace ordeline {

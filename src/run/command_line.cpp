@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "text/text.h"
+#include "text/ascii.h"
 
 #ifndef ORDELINE_VERSION
 #error "ORDELINE_VERSION must name the program's version"
@@ -100,7 +101,7 @@ CommandLine readCommandLine(std::string_view tail) {
   std::string written = trim(tail);
   std::string text = written;
   for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = asciiUpper(c);
   }
 
   CommandLine line;
@@ -133,7 +134,7 @@ CommandLine readCommandLine(std::string_view tail) {
 bool looksUnquoted(std::string_view forumFileName) {
   if (forumFileName.size() < 2 || forumFileName[1] != ':') return false;
   char letter = forumFileName[0];
-  bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  bool isLetter = isAsciiLetter(letter);
   return isLetter && forumFileName.find('\\') == std::string_view::npos;
 }
 

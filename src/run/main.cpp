@@ -8,9 +8,10 @@
 #include "host/host_path.h"
 #include "host/locale.h"
 #include "host/memory.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/country_settings.h"
+#include "host/system_clock.h"
+#include "text/clock.h"
+#include "dos/console.h"
+#include "text/country_settings.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {

@@ -11,15 +11,16 @@
 #include "host/board_lock.h"
 #include "host/board_root.h"
 #include "host/dry_run_disk.h"
-#include "platform/directory_lister.h"
-#include "platform/failure.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
+#include "listing/list_directory.h"
+#include "text/failure.h"
+#include "text/text.h"
+#include "dos/text_file.h"
 #include "report/list_diff.h"
 #include "run/closing_lines.h"
 #include "run/command_line.h"
 #include "run/run_context.h"
 #include "run/settings.h"
+#include "text/ascii.h"
 
 namespace ordeline {
 
@@ -96,7 +97,7 @@ void checkForumFileDrive(const std::string& forumFileName, const Settings& setti
                          const HostPath& currentDir) {
   if (forumFileName.size() < 2 || forumFileName[1] != ':') return;
   char letter = forumFileName[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = asciiUpper(letter);
   if (letter < 'A' || letter > 'Z' || settings.drives.count(letter) != 0) return;
   if (settings.drivesOut.count(letter) != 0) return;  // mapped, but out: the file is not found
   std::string drive(1, letter);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/disk.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/country_settings.h"
+#include "text/clock.h"
+#include "dos/console.h"
+#include "text/country_settings.h"
 
 namespace ordeline {
 

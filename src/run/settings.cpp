@@ -5,8 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 #include "run/settings_file.h"
+#include "text/ascii.h"
 
 namespace ordeline {
 
@@ -35,14 +36,6 @@ std::string_view trimBlanksAndTabs(std::string_view text) {
   return text;
 }
 
-std::string lowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // The value as code page 437: converted when it is UTF-8, taken as it
 // stands when it is not.
 std::optional<std::string> boardText(std::string_view value) {
@@ -57,8 +50,8 @@ std::optional<char> driveKey(std::string_view lowerKey) {
   if (rest.empty() || !isBlankOrTab(rest.front())) return std::nullopt;
   rest = trimBlanksAndTabs(rest);
   if (rest.size() == 2 && rest[1] == ':') rest.remove_suffix(1);
-  if (rest.size() != 1 || rest[0] < 'a' || rest[0] > 'z') return std::nullopt;
-  return static_cast<char>(rest[0] - 'a' + 'A');
+  if (rest.size() != 1 || !isAsciiLower(rest[0])) return std::nullopt;
+  return asciiUpper(rest[0]);
 }
 
 // The next line, taken off the front of `text`: CR LF, LF and a lone CR
@@ -218,9 +211,9 @@ Settings parseSettings(Disk& disk, std::string_view text, const std::string& fil
       settings.site.reportDir = *dir;
     } else if (lowerKey == "dateorder") {
       std::string order = lowerAscii(value);
-      if (order == "mdy") settings.country.dateOrder = 0;
-      else if (order == "dmy") settings.country.dateOrder = 1;
-      else if (order == "ymd") settings.country.dateOrder = 2;
+      if (order == "mdy") settings.country.dateOrder = DateOrder::monthDayYear;
+      else if (order == "dmy") settings.country.dateOrder = DateOrder::dayMonthYear;
+      else if (order == "ymd") settings.country.dateOrder = DateOrder::yearMonthDay;
       else throw fault("DateOrder must be MDY, DMY or YMD, not '" + shown(value) + "'");
     } else if (lowerKey == "dateseparator" || lowerKey == "timeseparator") {
       std::optional<std::string> separator = boardText(value);

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "host/disk.h"
-#include "platform/country_settings.h"
-#include "platform/dos_path.h"
-#include "platform/failure.h"
+#include "text/country_settings.h"
+#include "dos/dos_path.h"
+#include "text/failure.h"
 
 namespace ordeline {
 

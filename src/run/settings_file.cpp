@@ -2,24 +2,14 @@
 
 #include <string_view>
 
-#include "platform/failure.h"
+#include "text/failure.h"
+#include "text/ascii.h"
 
 namespace ordeline {
 
 namespace {
 
 constexpr std::string_view settingsName = "ORDELINE.CFG";
-
-bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool isRegularFile(Disk& disk, const HostPath& path) {
   StatusAnswer found = disk.status(path);

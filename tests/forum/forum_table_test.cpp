@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "text/failure.h"
 #include "support/forum_file.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "listfile/list_writer.h"
-#include "platform/byte_order.h"
+#include "text/sort_keys.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {

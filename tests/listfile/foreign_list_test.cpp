@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "text/text.h"
 #include "support/board.h"
 #include "support/forum_file.h"
 #include "support/list_fixtures.h"

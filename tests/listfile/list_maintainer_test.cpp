@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/text.h"
+#include "text/text.h"
 #include "report/status_report.h"
 #include "support/board.h"
 #include "support/forum_file.h"

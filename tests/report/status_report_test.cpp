@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "text/failure.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {

@@ -5,7 +5,7 @@
 
 #include <locale.h>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {

@@ -10,7 +10,7 @@
 
 #include <map>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 #include "run/command_line.h"
 #include "support/list_fixtures.h"
 

@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "listfile/new_files.h"
-#include "platform/console.h"
+#include "dos/console.h"
 #include "run/run.h"
 #include "support/failing_disk.h"
 #include "support/list_fixtures.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "text/failure.h"
 #include "run/settings.h"
 #include "support/memory_disk.h"
 

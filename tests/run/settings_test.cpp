@@ -46,13 +46,13 @@ TEST(Settings, ReadsEveryKey) {
       "DateSeparator = .\n"
       "TimeSeparator = ;\n"
       "entrylimit = 100000\n",
-      dir, CountrySettings{2, '-', '.'});
+      dir, CountrySettings{DateOrder::yearMonthDay, '-', '.'});
   EXPECT_EQ(s.site.boardName, "Caf\x82 \xC4 Board");  // converted to code page 437
   EXPECT_EQ(s.site.reportDir, "C:\\BBS\\REPORTS\\");
   ASSERT_EQ(s.drives.size(), 2u);
   EXPECT_EQ(s.drives.at('C'), dir / "c");
   EXPECT_EQ(s.drives.at('D'), dir / "d");
-  EXPECT_EQ(s.country.dateOrder, 1);
+  EXPECT_EQ(s.country.dateOrder, DateOrder::dayMonthYear);
   EXPECT_EQ(s.country.dateSeparator, '.');
   EXPECT_EQ(s.country.timeSeparator, ';');
   EXPECT_EQ(s.site.entryLimit, 100000);
@@ -60,12 +60,12 @@ TEST(Settings, ReadsEveryKey) {
 
 TEST(Settings, DefaultsStandWhereTheFileIsSilent) {
   TempDir dir;
-  Settings s = parse("ReportDir = REPORTS\\\n", dir, CountrySettings{1, '.', ':'});
+  Settings s = parse("ReportDir = REPORTS\\\n", dir, CountrySettings{DateOrder::dayMonthYear, '.', ':'});
   EXPECT_EQ(s.site.boardName, "");
   EXPECT_EQ(s.site.reportDir, "REPORTS\\");  // keeps its single backslash
   EXPECT_TRUE(s.drives.empty());
   EXPECT_EQ(s.site.entryLimit, 500);
-  EXPECT_EQ(s.country.dateOrder, 1);
+  EXPECT_EQ(s.country.dateOrder, DateOrder::dayMonthYear);
   EXPECT_EQ(s.country.dateSeparator, '.');
 }
 
@@ -221,7 +221,7 @@ TEST(Settings, ByteOrderMarkAtTheStartIsPassedOver) {
 
 TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
   TempDir dir;
-  CountrySettings locale{1, '.', '-'};
+  CountrySettings locale{DateOrder::dayMonthYear, '.', '-'};
   std::string example = ORDELINE_SOURCE_DIR "/examples/ORDELINE.CFG.example";
   Settings s = load(dir, example, locale);
   ASSERT_TRUE(s.file.has_value());
@@ -232,7 +232,7 @@ TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
   EXPECT_FALSE(s.site.addDescriptions);
   EXPECT_FALSE(s.site.continuationMarker);
   EXPECT_TRUE(s.drives.empty());
-  EXPECT_EQ(s.country.dateOrder, 1);
+  EXPECT_EQ(s.country.dateOrder, DateOrder::dayMonthYear);
   EXPECT_EQ(s.country.dateSeparator, '.');
   EXPECT_EQ(s.country.timeSeparator, '-');
 }
@@ -352,9 +352,9 @@ TEST(Settings, FindsTheFileWithoutRegardToCase) {
 
 TEST(Settings, NoFileKeepsTheDefaults) {
   TempDir dir;
-  Settings s = load(dir, std::nullopt, CountrySettings{2, '-', '.'});
+  Settings s = load(dir, std::nullopt, CountrySettings{DateOrder::yearMonthDay, '-', '.'});
   EXPECT_EQ(s.site.boardName, "");
-  EXPECT_EQ(s.country.dateOrder, 2);
+  EXPECT_EQ(s.country.dateOrder, DateOrder::yearMonthDay);
   EXPECT_FALSE(s.file.has_value());
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "listfile/list_writer.h"
-#include "platform/text.h"
+#include "text/text.h"
 #include "report/status_report.h"
 #include "support/board.h"
 #include "support/forum_file.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "run/run.h"
 
 extern char** environ;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/disk.h"
-#include "platform/clock.h"
-#include "platform/country_settings.h"
+#include "text/clock.h"
+#include "text/country_settings.h"
 
 namespace ordeline::testing {
 
