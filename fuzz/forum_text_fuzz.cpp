@@ -9,6 +9,7 @@
 
 #include "forum/forum_notes.h"
 #include "forum/forum_text.h"
+#include "forum/forum_text_reader.h"
 #include "fuzz_support.h"
 #include "dos/dos_path.h"
 

@@ -4,6 +4,7 @@
 
 #include "forum/forum_notes.h"
 #include "forum/forum_text.h"
+#include "forum/forum_text_reader.h"
 #include "text/country_settings.h"
 #include "text/failure.h"
 #include "file_writing.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "text/code_page.h"
+#include "text/failure.h"
 #include "text/text.h"
 #include "text/ascii.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The forum data file as text, exact both ways: forumText prints any file,
-// forumFileFromText gives its bytes back, byte for byte. docs/ordeline-forums.1
-// states the format; in short, a `forum N` line starts a record, one line
+// forumFileFromText (forum_text_reader.h) gives its bytes back, byte for
+// byte. docs/ordeline-forums.1 states the format; in short, a `forum N` line starts a record, one line
 // gives each field (`name:`, `area list:`, `upload directory:`, `uploads
 // list:`), `length FIELD:` gives a length byte over the field, `bytes
 // OFFSET:` gives the record's bytes that the run never reads (zero where
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "forum/forum_record.h"
-#include "text/failure.h"
 
 namespace ordeline {
 
@@ -23,11 +22,6 @@ namespace ordeline {
 // dump's host paths and warnings), by forumFields order.
 struct ForumNotes {
   std::array<std::vector<std::string>, forumFields.size()> fields;
-};
-
-// A fault in the text; the message is "NAME:LINE: fault".
-struct ForumTextError : Failure {
-  using Failure::Failure;
 };
 
 // A field's key in the text: "name", "area list", "upload directory", "uploads list".
@@ -40,8 +34,11 @@ std::string_view forumFieldHolder(ForumField field);
 // of slot k (a record cut short too); records without notes get none.
 std::string forumText(std::string_view file, const std::vector<ForumNotes>& notes);
 
-// The bytes of the forum data file that a text describes. Throws
-// ForumTextError naming `textName` and the line.
-std::string forumFileFromText(std::string_view text, std::string_view textName);
+// A byte below 0x20 or 0x7F: in the text it would end a line or hide in it.
+bool isControlByte(unsigned char byte);
+// Text as a comment line or a message shows it: control bytes as \xNN.
+std::string commentText(std::string_view note);
+// "1 forum", "2 forums": a count as the text and its messages say it.
+std::string countText(std::size_t count, std::string_view thing);
 
 }  // namespace ordeline

@@ -9,6 +9,7 @@
 #include "forum/forum_notes.h"
 #include "forum/forum_record.h"
 #include "forum/forum_table.h"
+#include "forum/forum_text_reader.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "forum/forum_text.h"
+#include "forum/forum_text_reader.h"
 #include "support/board.h"
 
 namespace ordeline {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "forum/forum_text.h"
+#include "forum/forum_text_reader.h"
 #include "host/posix_error.h"
 #include "support/failing_disk.h"
 #include "support/memory_disk.h"
