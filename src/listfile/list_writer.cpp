@@ -4,6 +4,7 @@
 
 #include "text/sort_keys.h"
 #include "text/text.h"
+#include "text/program_version.h"
 #include "dos/text_file.h"
 
 namespace ordeline {
@@ -63,7 +64,7 @@ std::string columnsTop() {
 
 std::string columnsHeading() {
   return vertical + std::string(" File Name  ") + vertical + " Size  " + vertical + "   Date   " + vertical +
-         " File Description            ORDELINE v.0.8 " + vertical;
+         " File Description            " + programTitle() + " " + vertical;
 }
 
 std::string columnsBottom() {

@@ -4,6 +4,7 @@
 
 #include "text/failure.h"
 #include "text/text.h"
+#include "text/program_version.h"
 
 namespace ordeline {
 
@@ -26,7 +27,7 @@ constexpr std::string_view notePrefix = "        \xC4 ";
 
 void writeHeader(TextFile& file, const ClockReading& now, std::string_view forumFileName) {
   writeLine(file, "");
-  writeLine(file, std::string(16, '\xB2') + "  ORDELINE v.0.8 Status Report  " + std::string(17, '\xB2'));
+  writeLine(file, std::string(16, '\xB2') + "  " + programTitle() + " Status Report  " + std::string(17, '\xB2'));
   writeLine(file, "");
   writeLine(file, "       ORDELINE was last run at " + timeText(now) + " on " + dateText(now));
   writeLine(file, "       Specified forum data file name was " + std::string(forumFileName));

@@ -4,10 +4,7 @@
 
 #include "text/text.h"
 #include "text/ascii.h"
-
-#ifndef ORDELINE_VERSION
-#error "ORDELINE_VERSION must name the program's version"
-#endif
+#include "text/program_version.h"
 
 namespace ordeline {
 
@@ -35,7 +32,7 @@ HostOptions splitOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-std::string versionLine() { return std::string("ordeline ") + ORDELINE_VERSION; }
+std::string versionLine() { return "ordeline " + std::string(programVersion()); }
 
 std::string commandTail(const std::vector<std::string>& arguments) {
   std::string tail;

@@ -21,16 +21,15 @@
 #include "run/run_context.h"
 #include "run/settings.h"
 #include "text/ascii.h"
+#include "text/program_version.h"
 
 namespace ordeline {
 
 namespace {
 
-const char* const programTitle = "ORDELINE v.0.8";
-
 void showBanner(RunContext& context) {
   showLine(context.console, "");
-  showLine(context.console, std::string(programTitle) + " : " + context.site.boardName);
+  showLine(context.console, programTitle() + " : " + context.site.boardName);
   showLine(context.console, "");
   showLine(context.console, "             FILE NAME                ASSOCIATED SUBDIRECTORY");
   std::string rule = " ";
