@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "forum/forum_text.h"
+#include "text/ascii.h"
 #include "text/code_page.h"
 #include "text/text.h"
 
@@ -46,9 +47,9 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // 0 to 15, or -1 for a byte that is no hex digit.
 int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (isAsciiDigit(c)) return c - '0';
+  char upper = asciiUpper(c);
+  if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
   return -1;
 }
 
@@ -220,7 +221,7 @@ void TextReader::readField(std::string_view key, std::string_view rest) {
 }
 
 std::size_t TextReader::readNumber(std::string_view digits, std::size_t largest, std::string_view what) {
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isAsciiDigit)) {
     std::string message = "\"";
     message.append(commentText(digits)).append("\" is no number: ").append(what);
     fail(message.append(" is a whole number from 0 to ").append(std::to_string(largest)));

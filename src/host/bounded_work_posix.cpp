@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/local_time.h"
+#include "text/ascii.h"
 
 namespace ordeline {
 
@@ -42,7 +43,7 @@ bool mappedBytes(std::uint64_t& bytes) {
   if (got <= 0) return false;
   std::uint64_t pages = 0;
   ssize_t i = 0;
-  for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + static_cast<unsigned>(text[i] - '0');
+  for (; i < got && isAsciiDigit(text[i]); ++i) pages = pages * 10 + static_cast<unsigned>(text[i] - '0');
   if (i == 0) return false;
   bytes = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   return true;

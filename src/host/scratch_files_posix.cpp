@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "host/scratch_files.h"
+#include "text/ascii.h"
 
 namespace ordeline {
 
@@ -28,7 +29,7 @@ void removeOrphans(const fs::path& base, std::string_view prefix) {
     std::size_t end = name.find('-', prefix.size());
     if (end == std::string::npos || end == prefix.size()) continue;
     std::string digits = name.substr(prefix.size(), end - prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    if (!std::all_of(digits.begin(), digits.end(), isAsciiDigit) || digits.size() > 9) continue;
     if (::kill(static_cast<pid_t>(std::stol(digits)), 0) != 0 && errno == ESRCH) fs::remove_all(item.path(), ignored);
   }
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "text/ascii.h"
+
 
 namespace ordeline {
 
@@ -24,7 +26,7 @@ void expandFormat(std::string_view format, std::vector<Piece>& pieces) {
     }
     // Flags, a width and the E/O modifiers do not change which field it is.
     while (at < format.size() && std::string_view("-_0^#").find(format[at]) != std::string_view::npos) ++at;
-    while (at < format.size() && format[at] >= '0' && format[at] <= '9') ++at;
+    while (at < format.size() && isAsciiDigit(format[at])) ++at;
     if (at < format.size() && (format[at] == 'E' || format[at] == 'O')) ++at;
     if (at >= format.size()) {
       pieces.push_back({false, '%'});
@@ -64,7 +66,7 @@ bool isTimePart(char conversion) {
 // letter nor a digit nor a blank.
 bool isSeparatorByte(char byte) {
   bool printable = byte > ' ' && byte < 0x7F;
-  bool alphanumeric = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+  bool alphanumeric = isAsciiDigit(byte) || isAsciiLetter(byte);
   return printable && !alphanumeric;
 }
 

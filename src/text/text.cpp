@@ -17,8 +17,7 @@ constexpr char blank = ' ';
 // paired with their capitals (three of them lose their accent instead).
 constexpr std::array<unsigned char, 256> makeUpperTable() {
   std::array<unsigned char, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) table[byte] = static_cast<unsigned char>(byte);
-  for (int byte = 'a'; byte <= 'z'; ++byte) table[byte] = static_cast<unsigned char>(byte - 'a' + 'A');
+  for (int byte = 0; byte < 256; ++byte) table[byte] = static_cast<unsigned char>(asciiUpper(static_cast<char>(byte)));
   constexpr unsigned char pairs[][2] = {
       {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
       {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},
