@@ -199,9 +199,9 @@ class DirectoryListerTest : public ::testing::Test {
   // The whole listing of a request, its free-space line included; no
   // listing ever leaves a file in the current directory.
   std::vector<std::string> listingLines(DosPaths& paths, DateOrder dateOrder, const ListingRequest& request,
-                                        ListingPrefetch* prefetch = nullptr) {
+                                        DirectoryGathering* gathering = nullptr) {
     bool listingFileBefore = fs::exists(fs::symlink_status(temp / "c/BBS/_1.2"));
-    Listing listing = runCommand(paths, dateOrder, request, prefetch);
+    Listing listing = listDirectory(paths, dateOrder, request, gathering);
     std::vector<std::string> lines = ordeline::listingLines(listing);
     if (std::optional<std::string> free = freeSpaceLine(paths, listing)) lines.push_back(*free);
     EXPECT_EQ(fs::exists(fs::symlink_status(temp / "c/BBS/_1.2")), listingFileBefore);
@@ -423,14 +423,14 @@ TEST_F(DirectoryListerTest, DirectoryOfAnyLengthIsListed) {
 TEST_F(DirectoryListerTest, FreeSpaceIsAskedOnlyForTheLineThatShowsItAndOncePerDirectory) {
   file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
   DosPaths dos = paths();
-  std::optional<std::string> first = freeSpaceLine(dos, runCommand(dos, DateOrder::monthDayYear, allFilesCommand("C:\\FILES\\")));
+  std::optional<std::string> first = freeSpaceLine(dos, listDirectory(dos, DateOrder::monthDayYear, allFilesCommand("C:\\FILES\\")));
   ASSERT_TRUE(first);
   expectFreeLine(*first);
   // Four megabytes less free space: the run goes on showing the figure it
   // asked for first.
   writeBytes(temp / "c/FILES/FILLER.DAT", std::string(4 << 20, 'x'));
-  EXPECT_EQ(freeSpaceLine(dos, runCommand(dos, DateOrder::monthDayYear, oneFileCommand("C:\\FILES\\", "COMMAND.COM x"))), first);
-  EXPECT_EQ(freeSpaceLine(dos, runCommand(dos, DateOrder::monthDayYear, allFilesCommand("C:\\NOWHERE\\"))), std::nullopt);
+  EXPECT_EQ(freeSpaceLine(dos, listDirectory(dos, DateOrder::monthDayYear, oneFileCommand("C:\\FILES\\", "COMMAND.COM x"))), first);
+  EXPECT_EQ(freeSpaceLine(dos, listDirectory(dos, DateOrder::monthDayYear, allFilesCommand("C:\\NOWHERE\\"))), std::nullopt);
 }
 
 TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFollowed) {
@@ -542,9 +542,9 @@ TEST_F(DirectoryListerTest, DatesGatheredAheadAreLocalTimesAcrossClockChanges) {
   DosPaths plain = paths();
   std::vector<std::string> direct = listingLines(plain, DateOrder::monthDayYear, allFilesCommand("C:\\DST\\"));
   DosPaths dos = paths();
-  ListingPrefetch prefetch;
-  startPrefetch(dos, prefetch, "C:\\DST\\", DateOrder::monthDayYear);
-  std::vector<std::string> gathered = listingLines(dos, DateOrder::monthDayYear, allFilesCommand("C:\\DST\\"), &prefetch);
+  DirectoryGathering gathering;
+  gathering.start(dos, "C:\\DST\\", DateOrder::monthDayYear);
+  std::vector<std::string> gathered = listingLines(dos, DateOrder::monthDayYear, allFilesCommand("C:\\DST\\"), &gathering);
   ASSERT_EQ(gathered.size(), direct.size());
   for (std::size_t i = 0; i + 1 < direct.size(); ++i) EXPECT_EQ(gathered[i], direct[i]) << i;
   // The direct listing is localtime_r's own: 00:59:59 UTC is still winter time.
@@ -600,14 +600,14 @@ TEST_F(DirectoryListerTest, RegularFilesWithoutAnEightThreeNameAreKeptApartFromT
       return names;
     };
     DosPaths plain = paths();
-    Listing direct = runCommand(plain, DateOrder::monthDayYear, allFilesCommand("C:\\MIXED\\"));
+    Listing direct = listDirectory(plain, DateOrder::monthDayYear, allFilesCommand("C:\\MIXED\\"));
     EXPECT_EQ(hostOnly(direct), expected);
     EXPECT_EQ(direct.files.size(), static_cast<std::size_t>(many) + 1);
 
     DosPaths dos = paths();
-    ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\MIXED\\", DateOrder::monthDayYear);
-    Listing gathered = runCommand(dos, DateOrder::monthDayYear, allFilesCommand("C:\\MIXED\\"), &prefetch);
+    DirectoryGathering gathering;
+    gathering.start(dos, "C:\\MIXED\\", DateOrder::monthDayYear);
+    Listing gathered = listDirectory(dos, DateOrder::monthDayYear, allFilesCommand("C:\\MIXED\\"), &gathering);
     EXPECT_EQ(hostOnly(gathered), expected);
     EXPECT_EQ(ordeline::listingLines(gathered), ordeline::listingLines(direct));
   }
@@ -663,8 +663,8 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
   file("c/FILES/LongFileName.txt", 7, 1995, 1, 1, 0, 0);
 
   // The lines but the free space, which other work on the disk changes.
-  auto listed = [&](DosPaths& dos, ListingPrefetch* prefetch) {
-    std::vector<std::string> lines = listingLines(dos, DateOrder::monthDayYear, allFilesCommand("C:\\FILES\\"), prefetch);
+  auto listed = [&](DosPaths& dos, DirectoryGathering* gathering) {
+    std::vector<std::string> lines = listingLines(dos, DateOrder::monthDayYear, allFilesCommand("C:\\FILES\\"), gathering);
     if (!lines.empty()) lines.pop_back();
     return lines;
   };
@@ -674,18 +674,18 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
   {
     SCOPED_TRACE("gathered ahead, nothing changed since");
     DosPaths dos = paths();
-    ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\FILES\\", DateOrder::monthDayYear);
-    EXPECT_EQ(listed(dos, &prefetch), asListedThen);
+    DirectoryGathering gathering;
+    gathering.start(dos, "C:\\FILES\\", DateOrder::monthDayYear);
+    EXPECT_EQ(listed(dos, &gathering), asListedThen);
   }
   {
     SCOPED_TRACE("a change behind the program's back after the gathering is not seen");
     DosPaths dos = paths();
-    ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\FILES\\", DateOrder::monthDayYear);
-    waitForPrefetch(prefetch);
+    DirectoryGathering gathering;
+    gathering.start(dos, "C:\\FILES\\", DateOrder::monthDayYear);
+    gathering.wait();
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 99), 0);
-    EXPECT_EQ(listed(dos, &prefetch), asListedThen);
+    EXPECT_EQ(listed(dos, &gathering), asListedThen);
     stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 54645), 0);
     stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
@@ -714,11 +714,11 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     DosPaths dos = paths();
-    ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\FILES\\", DateOrder::monthDayYear);
-    waitForPrefetch(prefetch);
+    DirectoryGathering gathering;
+    gathering.start(dos, "C:\\FILES\\", DateOrder::monthDayYear);
+    gathering.wait();
     change.make(dos);
-    std::vector<std::string> lines = listed(dos, &prefetch);
+    std::vector<std::string> lines = listed(dos, &gathering);
     bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.rfind(change.changedLine, 0) == 0;
     });
