@@ -58,14 +58,10 @@ char headingDrive(DosPaths& paths, std::string_view directory, const std::option
 
 }  // namespace
 
-std::string_view entryFileName(std::string_view entryLine) {
-  return entryLine.substr(0, entryLine.find(' '));
-}
-
-ListingRequest oneFileCommand(std::string_view directory, std::string_view entryLine) {
+ListingRequest oneFileCommand(std::string_view directory, std::string_view fileName) {
   ListingRequest request;
   request.directory = std::string(directory);
-  request.fileName = std::string(entryFileName(entryLine));
+  request.fileName = std::string(fileName);
   request.text = "DIR " + request.directory + request.fileName + " /-P > _1.2";
   request.allFiles = false;
   return request;

@@ -29,12 +29,8 @@ struct ListingRequest {
   bool allFiles = false;
 };
 
-// The file an entry line names: the text before its first blank, or the
-// whole line when it holds none (a bare name).
-std::string_view entryFileName(std::string_view entryLine);
-
-// "DIR " + directory + the entry's file name and a blank + "/-P > _1.2".
-ListingRequest oneFileCommand(std::string_view directory, std::string_view entryLine);
+// "DIR " + directory + the file name and a blank + "/-P > _1.2".
+ListingRequest oneFileCommand(std::string_view directory, std::string_view fileName);
 // "DIR " + directory + "*.* /-p > _1.2".
 ListingRequest allFilesCommand(std::string_view directory);
 
