@@ -18,6 +18,7 @@
 #include "host/disk.h"
 #include "host/memory.h"
 #include "archive/archive_description.h"
+#include "archive/seven_zip_header.h"
 
 // A header that claims terabytes makes the library ask for them; in the
 // child that fails under the cap and the library gets a null, as it does

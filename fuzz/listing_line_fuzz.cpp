@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "listfile/entry_start.h"
 #include "listfile/entry_verifier.h"
 #include "listing/list_directory.h"
 #include "text/failure.h"

@@ -44,13 +44,6 @@ std::vector<std::string> archiveDescription(Disk& disk, const HostPath& hostFile
 // The same for an archive held in memory.
 std::vector<std::string> archiveDescriptionOf(std::string_view bytes, std::uint64_t* childPeak = nullptr);
 
-// The bytes that unpacking a 7-Zip archive's packed header yields, all of
-// them before its first member is seen: 0 for an archive that is no 7-Zip
-// or has its header unpacked; none for a packed header that cannot be
-// read (the archive is damaged). Also for a 7-Zip behind a program that
-// unpacks it.
-std::optional<std::uint64_t> packedHeaderSize(std::string_view archive);
-
 // A description member's text as lines: cut at the first Ctrl-Z, split at
 // CR LF, LF or CR, every byte below 0x20 made a blank, each line trimmed of
 // blanks, empty lines dropped at both ends, at most the first 100 lines

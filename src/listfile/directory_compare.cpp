@@ -269,10 +269,10 @@ void compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed
 
 }  // namespace
 
-void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* prefetch) {
+void compareDirectory(RunContext& context, AreaState& state, DirectoryGathering* gathering) {
   ListingRequest request = allFilesCommand(state.area.directory);
   Listing listing;
-  trap(state, [&] { listing = runCommand(context.paths, context.country.dateOrder, request, prefetch); });
+  trap(state, [&] { listing = listDirectory(context.paths, context.country.dateOrder, request, gathering); });
   ListedKeys listed(state);
   const std::string listSize = state.listStamp ? std::to_string(state.listStamp->size) : std::string();
   std::string line, name, size;

@@ -8,7 +8,7 @@ namespace ordeline {
 
 // Lists the area's directory, notes every file that no entry names and,
 // with /A, adds an entry for it.
-// `prefetch`, if given, holds the facts of the directory gathered ahead.
-void compareDirectory(RunContext& context, AreaState& state, ListingPrefetch* prefetch = nullptr);
+// `gathering`, if given, holds the facts of the directory gathered ahead.
+void compareDirectory(RunContext& context, AreaState& state, DirectoryGathering* gathering = nullptr);
 
 }  // namespace ordeline

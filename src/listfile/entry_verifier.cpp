@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "listfile/area_notes.h"
+#include "listfile/entry_start.h"
 #include "listing/list_directory.h"
 #include "text/text.h"
 #include "dos/text_file.h"
@@ -83,7 +84,7 @@ std::string shownName(std::string_view line) {
 // The one-file listing's only line that can name the entry's file is its
 // file line: the heading and the count of files begin with blanks.
 void restoreFromListing(RunContext& context, AreaState& state, std::string& line) {
-  ListingRequest request = oneFileCommand(state.area.directory, line);
+  ListingRequest request = oneFileCommand(state.area.directory, entryFileName(line));
   std::optional<std::string> listingLine;
   trap(state, [&] { listingLine = oneFileLine(context.paths, context.country.dateOrder, request); });
   if (!listingLine || !isEntryFileLine(line, *listingLine)) return;

@@ -113,10 +113,10 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list, std::
 // gathered before. Without memory for it the listing gathers it itself.
 void gatherAhead(RunContext& context, std::string_view directory) noexcept {
   try {
-    if (!context.prefetch) context.prefetch = std::make_unique<ListingPrefetch>();
-    startPrefetch(context.paths, *context.prefetch, directory, context.country.dateOrder);
+    if (!context.gathering) context.gathering = std::make_unique<DirectoryGathering>();
+    context.gathering->start(context.paths, directory, context.country.dateOrder);
   } catch (const std::bad_alloc&) {
-    context.prefetch.reset();
+    context.gathering.reset();
   }
 }
 
@@ -304,7 +304,7 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
 
   // The directory's listing is gathered while the entries are checked,
   // unless the area before has begun it already.
-  if (!context.prefetch || context.prefetch->dosDirectory != state.area.directory) {
+  if (!context.gathering || context.gathering->directory() != state.area.directory) {
     gatherAhead(context, state.area.directory);
   }
   state.holdingNotes = true;
@@ -322,7 +322,7 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   }
   releaseNotes(context, state);
 
-  compareDirectory(context, state, context.prefetch.get());
+  compareDirectory(context, state, context.gathering.get());
   std::string next = trim(nextDirectory);
   if (!next.empty()) gatherAhead(context, next);
   std::vector<std::string> header = buildHeaderBlock(context.site.boardName, state.area.title, state.area.uploads,

@@ -1,7 +1,6 @@
 #include "listing/gathering.h"
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
 #include <limits>
 #include <optional>
@@ -119,72 +118,7 @@ bool isHostOnlyFile(ListedFile& file, const StatusAnswer& answer) {
 // listing, or a HostOnlyFile kept apart from it.
 enum Shown : unsigned char { notShown = 0, shownListed = 1, shownApart = 2 };
 
-// Two digits at `at`, of a value from 0 to 99.
-void placeTwoDigits(char* at, unsigned value) {
-  at[0] = static_cast<char>('0' + value / 10);
-  at[1] = static_cast<char>('0' + value % 10);
-}
-
 }  // namespace
-
-void appendFileLine(std::string& line, const ListedFile& entry, DateOrder dateOrder) {
-  // The size with commas, right-justified in columns 13 to 26; one too
-  // wide for them (a hundred billion bytes or more) pushes the rest right.
-  char size[32];
-  char* sizeStart = size + sizeof size;
-  if (entry.isFile) {
-    std::uint64_t value = entry.size;
-    int digits = 0;
-    do {
-      if (digits > 0 && digits % 3 == 0) *--sizeStart = ',';
-      *--sizeStart = static_cast<char>('0' + value % 10);
-      value /= 10;
-      ++digits;
-    } while (value != 0);
-  }
-  std::size_t sizeWidth = std::max<std::size_t>(14, static_cast<std::size_t>(size + sizeof size - sizeStart));
-  std::size_t shift = sizeWidth - 14;
-
-  // The line is put in place in a line of blanks: base name 1-8, extension
-  // 10-12, size, date 28-35, time 38-43 (columns before any shift).
-  char bytes[43 + sizeof size];
-  std::size_t length = 43 + shift;
-  std::memset(bytes, ' ', length);
-  std::string_view name = entry.nameView();
-  std::size_t point = name.find('.');
-  std::string_view base = name.substr(0, std::min<std::size_t>(point, 8));
-  std::memcpy(bytes, base.data(), base.size());
-  if (point != std::string_view::npos) {
-    std::string_view extension = name.substr(point + 1, 3);
-    std::memcpy(bytes + 9, extension.data(), extension.size());
-  }
-  if (entry.isFile) {
-    std::size_t count = static_cast<std::size_t>(size + sizeof size - sizeStart);
-    std::memcpy(bytes + 12 + sizeWidth - count, sizeStart, count);
-  } else {
-    std::memcpy(bytes + 13, "<DIR>", 5);
-  }
-  char* rest = bytes + shift;
-  unsigned fields[3] = {entry.month, entry.day, entry.year};
-  if (dateOrder == DateOrder::dayMonthYear) fields[0] = entry.day, fields[1] = entry.month;
-  if (dateOrder == DateOrder::yearMonthDay) fields[0] = entry.year, fields[1] = entry.month, fields[2] = entry.day;
-  placeTwoDigits(rest + 27, fields[0] % 100);
-  rest[29] = '-';
-  placeTwoDigits(rest + 30, fields[1] % 100);
-  rest[32] = '-';
-  placeTwoDigits(rest + 33, fields[2] % 100);
-  // "h:mm" in five columns and a or p: the 12-hour clock, midnight as 12.
-  unsigned hour = entry.hour % 12 == 0 ? 12 : entry.hour % 12;
-  if (hour < 10) {
-    rest[38] = static_cast<char>('0' + hour);
-  } else {
-    placeTwoDigits(rest + 37, hour);
-  }
-  rest[39] = ':';
-  placeTwoDigits(rest + 40, entry.minute % 100);
-  rest[42] = entry.hour < 12 ? 'a' : 'p';
-  line.append(bytes, length);
-}
 
 ListingNames listingNames(DosPaths& paths, const HostPath& hostDir) {
   const NameList& names = paths.namesIn(hostDir);
@@ -229,20 +163,8 @@ std::vector<ListedFile> listedFiles(Disk& disk, const HostPath& hostDir, const L
   std::vector<unsigned char> shown(names.size());
   auto statRange = [&](std::size_t from, std::size_t to, LocalDays* days) {
     std::string name;
-    // A file's local time is made after the next file's stat: its day's
-    // slot, asked of the memory meanwhile, is then at hand.
-    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-    std::uint32_t waiting = none;
-    std::int64_t waitingTime = 0;
     for (std::size_t k = from; k < to; ++k) {
       std::uint32_t i = order[k];
-      // In inode order the names and facts are taken all over their
-      // buffers: the next one's are asked of the memory during this stat.
-      if (k + 2 < to) names.prefetch(order[k + 2]);
-      if (k + 1 < to) {
-        __builtin_prefetch(names[order[k + 1]].data());
-        __builtin_prefetch(&files[order[k + 1]], 1);
-      }
       // Asked of the directory where it opened, along the whole path where not.
       auto statusNow = [&] {
         if (directory.isOpen()) {
@@ -254,19 +176,14 @@ std::vector<ListedFile> listedFiles(Disk& disk, const HostPath& hostDir, const L
       bool dosName = isShortName(names[i]);
       std::optional<std::int64_t> changed;
       if (dosName) changed = factsBeforeTime(files[i], statusNow(), names[i]);
-      if (changed && days != nullptr) __builtin_prefetch(&slotOfDay(*days, floorDiv(*changed, 86400)));
-      if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]) ? shownListed : notShown;
-      waiting = none;
       if (changed) {
-        waiting = i;
-        waitingTime = *changed;
+        shown[i] = localTime(*changed, days, files[i]) ? shownListed : notShown;
       } else {
         // Only names DOS cannot see cost a stat beyond the listing's own.
         bool noted = !dosName && hostOnly != nullptr && isHostOnlyFile(files[i], statusNow());
         shown[i] = noted ? shownApart : notShown;
       }
     }
-    if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]) ? shownListed : notShown;
   };
   // A directory of many thousand files is taken in parts side by side:
   // the run waits for its listing, and the stat calls do not get dearer.
@@ -310,91 +227,86 @@ bool addListedFile(Disk& disk, std::vector<ListedFile>& files, const HostPath& p
   return true;
 }
 
-namespace {
-
-// The gathering thread: one directory after another, as they are asked for.
-void gatherDirectories(ListingPrefetch& prefetch) {
-  std::unique_lock<std::mutex> lock(prefetch.mutex);
+void DirectoryGathering::serve() {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    prefetch.changed.wait(lock, [&] { return prefetch.pending || prefetch.stopping; });
-    if (prefetch.stopping) return;
+    changed_.wait(lock, [&] { return pending_ || stopping_; });
+    if (stopping_) return;
     lock.unlock();
     std::vector<ListedFile> files;
     std::vector<HostOnlyFile> hostOnly;
     bool failed = false;
     try {
-      files = listedFiles(prefetch.disk, prefetch.hostDir, prefetch.names, &prefetch.localDays, &hostOnly);
+      files = listedFiles(disk_, hostDir_, names_, &localDays_, &hostOnly);
     } catch (...) {
       failed = true;
     }
     lock.lock();
-    prefetch.files = std::move(files);
-    prefetch.hostOnly = std::move(hostOnly);
-    prefetch.failed = failed;
-    prefetch.names = ListingNames();
-    prefetch.pending = false;
-    prefetch.changed.notify_all();
+    files_ = std::move(files);
+    hostOnly_ = std::move(hostOnly);
+    failed_ = failed;
+    names_ = ListingNames();
+    pending_ = false;
+    changed_.notify_all();
   }
 }
 
-}  // namespace
-
-void waitForPrefetch(ListingPrefetch& prefetch) {
-  std::unique_lock<std::mutex> lock(prefetch.mutex);
-  prefetch.changed.wait(lock, [&] { return !prefetch.pending; });
+void DirectoryGathering::wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return !pending_; });
 }
 
-ListingPrefetch::~ListingPrefetch() {
-  if (!worker.joinable()) return;
+DirectoryGathering::~DirectoryGathering() {
+  if (!worker_.joinable()) return;
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    stopping = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
   }
-  changed.notify_all();
-  worker.join();
+  changed_.notify_all();
+  worker_.join();
 }
 
-void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view dosDirectory, DateOrder dateOrder) noexcept {
+void DirectoryGathering::start(DosPaths& paths, std::string_view dosDirectory, DateOrder dateOrder) noexcept {
   try {
-    waitForPrefetch(prefetch);
-    prefetch.hostDir.clear();
-    prefetch.files.clear();
-    prefetch.hostOnly.clear();
+    wait();
+    hostDir_.clear();
+    files_.clear();
+    hostOnly_.clear();
     HostPath hostDir = paths.findExisting(dosDirectory);
     if (paths.kindOf(hostDir) != DosPaths::EntryKind::directory) return;
     ListingNames names = listingNames(paths, hostDir);
     std::optional<std::uint64_t> version = paths.versionOf(hostDir);
     if (!version) return;
-    if (!prefetch.worker.joinable()) prefetch.worker = std::thread([&prefetch] { gatherDirectories(prefetch); });
+    if (!worker_.joinable()) worker_ = std::thread([this] { serve(); });
     {
-      std::lock_guard<std::mutex> lock(prefetch.mutex);
-      prefetch.dosDirectory = std::string(dosDirectory);
-      prefetch.dateOrder = dateOrder;
-      prefetch.hostDir = hostDir;
-      prefetch.version = *version;
-      prefetch.names = std::move(names);
-      prefetch.disk = paths.disk();
-      prefetch.failed = false;
-      prefetch.pending = true;
+      std::lock_guard<std::mutex> lock(mutex_);
+      dosDirectory_ = std::string(dosDirectory);
+      dateOrder_ = dateOrder;
+      hostDir_ = hostDir;
+      version_ = *version;
+      names_ = std::move(names);
+      disk_ = paths.disk();
+      failed_ = false;
+      pending_ = true;
     }
-    prefetch.changed.notify_all();
+    changed_.notify_all();
   } catch (...) {
     // Without it the listing gathers the facts itself.
-    std::lock_guard<std::mutex> lock(prefetch.mutex);
-    prefetch.hostDir.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    hostDir_.clear();
   }
 }
 
-std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
-                                                      const HostPath& hostDir, DateOrder dateOrder,
-                                                      std::vector<HostOnlyFile>* hostOnly) {
-  waitForPrefetch(prefetch);
-  if (prefetch.hostDir.empty() || prefetch.hostDir != hostDir || prefetch.dateOrder != dateOrder) return std::nullopt;
+std::optional<std::vector<ListedFile>> DirectoryGathering::take(DosPaths& paths, const HostPath& hostDir,
+                                                                DateOrder dateOrder,
+                                                                std::vector<HostOnlyFile>* hostOnly) {
+  wait();
+  if (hostDir_.empty() || hostDir_ != hostDir || dateOrder_ != dateOrder) return std::nullopt;
   std::optional<std::uint64_t> version = paths.versionOf(hostDir);
-  if (prefetch.failed || version != prefetch.version) return std::nullopt;
-  prefetch.hostDir.clear();
-  if (hostOnly != nullptr) *hostOnly = std::move(prefetch.hostOnly);
-  return std::move(prefetch.files);
+  if (failed_ || version != version_) return std::nullopt;
+  hostDir_.clear();
+  if (hostOnly != nullptr) *hostOnly = std::move(hostOnly_);
+  return std::move(files_);
 }
 
 }  // namespace ordeline

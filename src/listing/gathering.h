@@ -21,21 +21,10 @@
 #include <vector>
 
 #include "dos/dos_path.h"
+#include "listing/dir_line.h"
 #include "text/date_order.h"
 
 namespace ordeline {
-
-// One file as a listing shows it, in 32 bytes: a listing may hold every
-// file of a directory of a hundred thousand.
-struct ListedFile {
-  std::uint64_t size = 0;
-  // Local time of the last change: two-digit year, month, day, hour, minute.
-  std::uint8_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  bool isFile = false;
-  std::uint8_t nameLength = 0;
-  char name[12] = {};  // upper-cased 8.3 name
-  std::string_view nameView() const { return std::string_view(name, nameLength); }
-};
 
 // A regular file (a link's target counts) whose host name is no valid 8.3
 // name: DOS cannot see it, so that no listing shows it.
@@ -43,9 +32,6 @@ struct HostOnlyFile {
   std::string name;  // the host name as it stands
   std::uint64_t size = 0;
 };
-
-// A file's line of a listing in the layout of DIR, appended to `line`.
-void appendFileLine(std::string& line, const ListedFile& file, DateOrder dateOrder);
 
 // The host names of a directory that its listing shows, in listing order:
 // byte order of the upper-cased names, the first of 8.3 names equal but for
@@ -84,47 +70,51 @@ bool addListedFile(Disk& disk, std::vector<ListedFile>& files, const HostPath& p
 
 // The gathering ahead, one directory at a time, on a thread that lives as
 // long as this. Not to be moved or copied: its thread works on its members.
-struct ListingPrefetch {
-  ListingPrefetch() = default;
-  ListingPrefetch(const ListingPrefetch&) = delete;
-  ListingPrefetch& operator=(const ListingPrefetch&) = delete;
-  ~ListingPrefetch();
+class DirectoryGathering {
+ public:
+  DirectoryGathering() = default;
+  DirectoryGathering(const DirectoryGathering&) = delete;
+  DirectoryGathering& operator=(const DirectoryGathering&) = delete;
+  // Lets the directory in hand be gathered, then ends the thread.
+  ~DirectoryGathering();
+
+  // Starts gathering the directory that a DOS path names, with the file
+  // lines' date fields in `dateOrder`, once what was asked before is
+  // gathered; nothing when it names no directory or no thread can be had.
+  void start(DosPaths& paths, std::string_view dosDirectory, DateOrder dateOrder) noexcept;
+  // Waits until what was asked for is gathered.
+  void wait();
+  // The facts gathered for `hostDir` and `dateOrder`, if the directory is
+  // as the program left it when they were taken (its HostOnlyFiles to
+  // `hostOnly`, when given); nothing otherwise. Taken once.
+  std::optional<std::vector<ListedFile>> take(DosPaths& paths, const HostPath& hostDir, DateOrder dateOrder,
+                                              std::vector<HostOnlyFile>* hostOnly = nullptr);
+  // The DOS directory last asked for, as asked.
+  const std::string& directory() const { return dosDirectory_; }
+
+ private:
+  // The thread's work: one directory after another, as they are asked for.
+  void serve();
 
   // Set by the run's thread while no gathering is under way; then read by
   // the gathering thread until it says it is done.
-  std::string dosDirectory;  // as asked for
-  HostPath hostDir;
-  std::uint64_t version = 0;
-  DateOrder dateOrder = DateOrder::monthDayYear;
-  ListingNames names;
-  Disk disk;  // the run's, for the gathering thread's look-ups
+  std::string dosDirectory_;
+  HostPath hostDir_;
+  std::uint64_t version_ = 0;
+  DateOrder dateOrder_ = DateOrder::monthDayYear;
+  ListingNames names_;
+  Disk disk_;  // the run's, for the gathering thread's look-ups
   // Written by the gathering thread until it says it is done.
-  std::vector<ListedFile> files;
-  std::vector<HostOnlyFile> hostOnly;
-  bool failed = false;
-  LocalDays localDays;  // the gathering thread's alone
+  std::vector<ListedFile> files_;
+  std::vector<HostOnlyFile> hostOnly_;
+  bool failed_ = false;
+  LocalDays localDays_;  // the gathering thread's alone
 
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool pending = false;  // a directory is asked for and not yet gathered
-  bool stopping = false;
-  std::thread worker;  // last: joined before the members it uses go
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool pending_ = false;  // a directory is asked for and not yet gathered
+  bool stopping_ = false;
+  std::thread worker_;  // last: joined before the members it uses go
 };
-
-// Starts gathering the facts of the directory that a DOS path names, once
-// what was asked before is gathered. Does nothing when it names no
-// directory or no thread can be had. `dateOrder` orders the date fields of
-// the file lines.
-void startPrefetch(DosPaths& paths, ListingPrefetch& prefetch, std::string_view dosDirectory, DateOrder dateOrder) noexcept;
-
-// Waits until what was asked for is gathered.
-void waitForPrefetch(ListingPrefetch& prefetch);
-
-// What was gathered for `hostDir` and `dateOrder`, once gathered, if the
-// directory is as the program left it when it was taken; nothing otherwise.
-// Its HostOnlyFiles go to `hostOnly`, when given and something is taken.
-std::optional<std::vector<ListedFile>> takePrefetched(DosPaths& paths, ListingPrefetch& prefetch,
-                                                      const HostPath& hostDir, DateOrder dateOrder,
-                                                      std::vector<HostOnlyFile>* hostOnly = nullptr);
 
 }  // namespace ordeline

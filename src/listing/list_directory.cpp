@@ -18,25 +18,10 @@ constexpr std::string_view listingName = "_1.2";
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::string rightJustified(std::string_view text, std::size_t width) {
-  if (text.size() >= width) return std::string(text);
-  return std::string(width - text.size(), ' ') + std::string(text);
-}
-
 // The last `width` characters, or the text with blanks in front up to `width`.
 std::string lastOrPadded(std::string_view text, std::size_t width) {
   if (text.size() >= width) return std::string(text.substr(text.size() - width));
-  return rightJustified(text, width);
-}
-
-std::string withCommas(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
+  return std::string(width - text.size(), ' ') + std::string(text);
 }
 
 // The file that the entry's existence test opens, if DOS can see it. A name
@@ -73,14 +58,10 @@ char headingDrive(DosPaths& paths, std::string_view directory, const std::option
 
 }  // namespace
 
-std::string_view entryFileName(std::string_view entryLine) {
-  return entryLine.substr(0, entryLine.find(' '));
-}
-
-ListingRequest oneFileCommand(std::string_view directory, std::string_view entryLine) {
+ListingRequest oneFileCommand(std::string_view directory, std::string_view fileName) {
   ListingRequest request;
   request.directory = std::string(directory);
-  request.fileName = std::string(entryFileName(entryLine));
+  request.fileName = std::string(fileName);
   request.text = "DIR " + request.directory + request.fileName + " /-P > _1.2";
   request.allFiles = false;
   return request;
@@ -119,7 +100,7 @@ std::optional<HostPath> listedDirectory(DosPaths& paths, const ListingRequest& r
 
 }  // namespace
 
-Listing runCommand(DosPaths& paths, DateOrder dateOrder, const ListingRequest& request, ListingPrefetch* prefetch) {
+Listing listDirectory(DosPaths& paths, DateOrder dateOrder, const ListingRequest& request, DirectoryGathering* gathering) {
   Listing listing;
   listing.dateOrder = dateOrder;
   std::optional<HostPath> hostDir;
@@ -127,7 +108,7 @@ Listing runCommand(DosPaths& paths, DateOrder dateOrder, const ListingRequest& r
     hostDir = listedDirectory(paths, request, false);
     if (hostDir) {
       std::optional<std::vector<ListedFile>> gathered;
-      if (prefetch != nullptr) gathered = takePrefetched(paths, *prefetch, *hostDir, dateOrder, &listing.hostOnly);
+      if (gathering != nullptr) gathered = gathering->take(paths, *hostDir, dateOrder, &listing.hostOnly);
       listing.files = gathered ? std::move(*gathered)
                                : listedFiles(paths.disk(), *hostDir, listingNames(paths, *hostDir), nullptr, &listing.hostOnly);
     }
@@ -158,8 +139,7 @@ Listing runCommand(DosPaths& paths, DateOrder dateOrder, const ListingRequest& r
       byteCount += entry.size;
     }
   }
-  listing.summary =
-      rightJustified(std::to_string(fileCount), 9) + " file(s)" + rightJustified(withCommas(byteCount), 15) + " bytes";
+  listing.summary = summaryLine(fileCount, byteCount);
   listing.hasFreeSpaceLine = true;
   if (hostDir) listing.freeSpaceOf = *hostDir;
   return listing;
@@ -254,7 +234,7 @@ std::vector<std::string> listingLines(const Listing& listing) {
 std::optional<std::string> freeSpaceLine(DosPaths& paths, const Listing& listing) {
   if (!listing.hasFreeSpaceLine) return std::nullopt;
   std::uint64_t free = listing.freeSpaceOf.empty() ? 0 : paths.freeBytesOf(listing.freeSpaceOf);
-  return rightJustified(withCommas(free), 32) + " bytes free";
+  return bytesFreeLine(free);
 }
 
 void removeStaleListing(DosPaths& paths) {
@@ -281,33 +261,6 @@ void removeStaleListing(DosPaths& paths) {
   }
   paths.noteRemoved(*host);
 }
-
-bool isFileLine(std::string_view line) { return !line.empty() && line[0] != ' ' && line.size() >= 15 && line[14] == ' '; }
-
-std::string dirFileName(std::string_view line) {
-  std::string_view base = trimRightView(midView(line, 1, 8));
-  std::string_view extension = trimLeftView(midView(line, 10, 3));
-  std::string name;
-  name.reserve(base.size() + 1 + extension.size());
-  name += base;
-  name += '.';
-  name += extension;
-  return name;
-}
-
-std::string dirSizeText(std::string_view line) {
-  std::string_view field = trimView(midView(line, 13, 15));
-  char digits[15];
-  std::size_t count = 0;
-  for (char c : field) {
-    if (c != ',') digits[count++] = c;
-  }
-  return std::string(trimView(std::string_view(digits, count)));
-}
-
-std::string dirDateText(std::string_view line) { return std::string(trimView(midView(line, 27, 10))); }
-
-std::string dirDateTail(std::string_view line) { return std::string(trimView(midView(line, 22, 15))); }
 
 std::string sizeField(std::string_view text) { return lastOrPadded(text, 8); }
 

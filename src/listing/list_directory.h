@@ -13,6 +13,7 @@
 
 #include "dos/dos_path.h"
 #include "dos/file_stamp.h"
+#include "listing/dir_line.h"
 #include "listing/gathering.h"
 #include "text/date_order.h"
 
@@ -28,12 +29,8 @@ struct ListingRequest {
   bool allFiles = false;
 };
 
-// The file an entry line names: the text before its first blank, or the
-// whole line when it holds none (a bare name).
-std::string_view entryFileName(std::string_view entryLine);
-
-// "DIR " + directory + the entry's file name and a blank + "/-P > _1.2".
-ListingRequest oneFileCommand(std::string_view directory, std::string_view entryLine);
+// "DIR " + directory + the file name and a blank + "/-P > _1.2".
+ListingRequest oneFileCommand(std::string_view directory, std::string_view fileName);
 // "DIR " + directory + "*.* /-p > _1.2".
 ListingRequest allFilesCommand(std::string_view directory);
 
@@ -67,10 +64,10 @@ std::vector<std::string> listingLines(const Listing& listing);
 
 // The listing that a request stands for, whatever the length of its
 // directory. `dateOrder` orders the date fields of file lines. An all-files listing takes the facts that
-// `prefetch` gathered for its directory, when they are still true to what
+// `gathering` gathered for its directory, when they are still true to what
 // the program has done.
-Listing runCommand(DosPaths& paths, DateOrder dateOrder, const ListingRequest& request,
-                   ListingPrefetch* prefetch = nullptr);
+Listing listDirectory(DosPaths& paths, DateOrder dateOrder, const ListingRequest& request,
+                      DirectoryGathering* gathering = nullptr);
 
 // Whether the directory that a DOS path names holds a file that a listing
 // would show: a regular file (a link's target counts) of an 8.3 name, other
@@ -93,12 +90,6 @@ std::optional<std::string> freeSpaceLine(DosPaths& paths, const Listing& listing
 // no _1.2. Throws Failure when it cannot be removed.
 void removeStaleListing(DosPaths& paths);
 
-// First character not a blank and character 15 a blank.
-bool isFileLine(std::string_view line);
-std::string dirFileName(std::string_view line);  // base name + "." + extension
-std::string dirSizeText(std::string_view line);  // columns 13-27, trimmed, commas removed
-std::string dirDateText(std::string_view line);  // columns 27-36, trimmed
-std::string dirDateTail(std::string_view line);  // columns 22-36, trimmed
 std::string sizeField(std::string_view text);    // right-justified in 8
 std::string dateField(std::string_view text);    // right-justified in 9
 

@@ -35,7 +35,7 @@ struct RunContext {
   RunOutcome outcome{};
   // The facts of a directory gathered ahead for its listing: the area in
   // hand's, or the next area's once the one in hand has been compared.
-  std::unique_ptr<ListingPrefetch> prefetch{};
+  std::unique_ptr<DirectoryGathering> gathering{};
   // With --diff: each rewritten list's diff, made as its rewrite ends so
   // that only the diff's text is kept to the run's end.
   bool keepDiffs = false;

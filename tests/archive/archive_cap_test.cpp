@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "archive/archive_description.h"
+#include "archive/seven_zip_header.h"
 #include "support/archive_maker.h"
 #include "support/host_limits.h"
 #include "support/run_harness.h"

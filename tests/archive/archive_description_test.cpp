@@ -2,6 +2,7 @@
 // the archives that give none. Every archive is made here by the writer.
 
 #include "archive/archive_description.h"
+#include "archive/seven_zip_header.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

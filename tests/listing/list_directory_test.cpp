@@ -126,18 +126,17 @@ TEST(DirectoryLineTest, FieldsFromFactsAreThoseOfTheLine) {
 
 TEST(ListingCommandTest, BuildsTheCommandTexts) {
   struct Case {
-    const char* entryLine;
-    const char* text;
     const char* fileName;
+    const char* text;
   };
   const Case cases[] = {
-      {"FILE.ZIP   1024  03-15-95  A file", "DIR D:\\FILES\\FILE.ZIP /-P > _1.2", "FILE.ZIP"},
-      {"FILE.ZIP", "DIR D:\\FILES\\FILE.ZIP /-P > _1.2", "FILE.ZIP"},  // a bare name
-      {" LEADING", "DIR D:\\FILES\\ /-P > _1.2", ""},
+      {"FILE.ZIP", "DIR D:\\FILES\\FILE.ZIP /-P > _1.2"},
+      {"file.zip", "DIR D:\\FILES\\file.zip /-P > _1.2"},
+      {"", "DIR D:\\FILES\\ /-P > _1.2"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.entryLine);
-    ListingRequest request = oneFileCommand("D:\\FILES\\", c.entryLine);
+    SCOPED_TRACE(c.fileName);
+    ListingRequest request = oneFileCommand("D:\\FILES\\", c.fileName);
     EXPECT_EQ(request.text, c.text);
     EXPECT_EQ(request.fileName, c.fileName);
     EXPECT_EQ(request.directory, "D:\\FILES\\");
@@ -199,9 +198,9 @@ class DirectoryListerTest : public ::testing::Test {
   // The whole listing of a request, its free-space line included; no
   // listing ever leaves a file in the current directory.
   std::vector<std::string> listingLines(DosPaths& paths, DateOrder dateOrder, const ListingRequest& request,
-                                        ListingPrefetch* prefetch = nullptr) {
+                                        DirectoryGathering* gathering = nullptr) {
     bool listingFileBefore = fs::exists(fs::symlink_status(temp / "c/BBS/_1.2"));
-    Listing listing = runCommand(paths, dateOrder, request, prefetch);
+    Listing listing = listDirectory(paths, dateOrder, request, gathering);
     std::vector<std::string> lines = ordeline::listingLines(listing);
     if (std::optional<std::string> free = freeSpaceLine(paths, listing)) lines.push_back(*free);
     EXPECT_EQ(fs::exists(fs::symlink_status(temp / "c/BBS/_1.2")), listingFileBefore);
@@ -278,22 +277,22 @@ TEST_F(DirectoryListerTest, OneFileRequestListsTheFileTheExistenceTestOpens) {
   file("c/FILES/Doom.Zip", 2411918, 1993, 12, 10, 23, 5);
   file("c/FILES/README", 1024, 1995, 3, 15, 8, 0);
   struct Case {
-    const char* entryLine;
+    const char* fileName;
     DateOrder dateOrder;
     const char* fileLine;
     const char* summary;
   };
   const Case cases[] = {
-      {"DOOM.ZIP  2411918  12-10-93  Doom", DateOrder::monthDayYear, "DOOM     ZIP     2,411,918 12-10-93  11:05p",
+      {"DOOM.ZIP", DateOrder::monthDayYear, "DOOM     ZIP     2,411,918 12-10-93  11:05p",
        "        1 file(s)      2,411,918 bytes"},
-      {"doom.zip x", DateOrder::dayMonthYear, "DOOM     ZIP     2,411,918 10-12-93  11:05p", "        1 file(s)      2,411,918 bytes"},
-      {"DOOM.ZIP x", DateOrder::yearMonthDay, "DOOM     ZIP     2,411,918 93-12-10  11:05p", "        1 file(s)      2,411,918 bytes"},
-      {"README. x", DateOrder::monthDayYear, "README               1,024 03-15-95   8:00a", "        1 file(s)          1,024 bytes"},
+      {"doom.zip", DateOrder::dayMonthYear, "DOOM     ZIP     2,411,918 10-12-93  11:05p", "        1 file(s)      2,411,918 bytes"},
+      {"DOOM.ZIP", DateOrder::yearMonthDay, "DOOM     ZIP     2,411,918 93-12-10  11:05p", "        1 file(s)      2,411,918 bytes"},
+      {"README.", DateOrder::monthDayYear, "README               1,024 03-15-95   8:00a", "        1 file(s)          1,024 bytes"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.entryLine);
+    SCOPED_TRACE(c.fileName);
     DosPaths dos = paths();
-    std::vector<std::string> lines = listingLines(dos, c.dateOrder, oneFileCommand("C:\\FILES\\", c.entryLine));
+    std::vector<std::string> lines = listingLines(dos, c.dateOrder, oneFileCommand("C:\\FILES\\", c.fileName));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[2], " Directory of C:\\FILES");
     EXPECT_EQ(lines[4], c.fileLine);
@@ -314,13 +313,13 @@ TEST_F(DirectoryListerTest, RequestsThatMatchNothingSayFileNotFound) {
     const char* heading;
   };
   const Case cases[] = {
-      {"missing file", oneFileCommand("C:\\FILES\\", "NOTHERE.ZIP x"), " Directory of C:\\FILES"},
-      {"a missing bare name", oneFileCommand("C:\\FILES\\", "NOTHERE.ZIP"), " Directory of C:\\FILES"},
-      {"long name", oneFileCommand("C:\\FILES\\", "LongFileName.txt x"), " Directory of C:\\FILES"},
-      {"invalid name", oneFileCommand("C:\\FILES\\", "A+B.ZIP x"), " Directory of C:\\FILES"},
-      {"a directory", oneFileCommand("C:\\", "FILES x"), " Directory of C:\\"},
-      {"not a regular file", oneFileCommand("C:\\FILES\\", "PIPE x"), " Directory of C:\\FILES"},
-      {"outside the directory", oneFileCommand("C:\\BBS\\", "..\\FILES\\COMMAND.COM x"), " Directory of C:\\BBS"},
+      {"missing file", oneFileCommand("C:\\FILES\\", "NOTHERE.ZIP"), " Directory of C:\\FILES"},
+      {"a missing name in small letters", oneFileCommand("C:\\FILES\\", "nothere.zip"), " Directory of C:\\FILES"},
+      {"long name", oneFileCommand("C:\\FILES\\", "LongFileName.txt"), " Directory of C:\\FILES"},
+      {"invalid name", oneFileCommand("C:\\FILES\\", "A+B.ZIP"), " Directory of C:\\FILES"},
+      {"a directory", oneFileCommand("C:\\", "FILES"), " Directory of C:\\"},
+      {"not a regular file", oneFileCommand("C:\\FILES\\", "PIPE"), " Directory of C:\\FILES"},
+      {"outside the directory", oneFileCommand("C:\\BBS\\", "..\\FILES\\COMMAND.COM"), " Directory of C:\\BBS"},
       {"missing directory", allFilesCommand("C:\\NOWHERE\\"), " Directory of C:\\NOWHERE"},
       {"nothing DOS can see", allFilesCommand("C:\\EMPTY\\"), " Directory of C:\\EMPTY"},
       {"unmapped drive", allFilesCommand("e:\\"), " Directory of E:\\"},
@@ -379,11 +378,11 @@ TEST_F(DirectoryListerTest, OneFileLineIsTheFileLineOfTheListing) {
   file("c/FILES/Doom.Zip", 2411918, 1993, 12, 10, 23, 5);
   file("c/FILES/README", 1024, 1995, 3, 15, 8, 0);
   file("c/FILES/SUB/INNER.TXT", 1, 1995, 3, 15, 8, 0);
-  for (const char* entryLine : {"DOOM.ZIP x", "doom.zip x", "README. x", "README", "SUB x", "MISSING.ZIP x",
-                                "SUB\\INNER.TXT x", "..\\FILES\\README x", ""}) {
-    SCOPED_TRACE(entryLine);
+  for (const char* fileName : {"DOOM.ZIP", "doom.zip", "README.", "README", "SUB", "MISSING.ZIP",
+                               "SUB\\INNER.TXT", "..\\FILES\\README", ""}) {
+    SCOPED_TRACE(fileName);
     DosPaths dos = paths();
-    ListingRequest request = oneFileCommand("C:\\FILES\\", entryLine);
+    ListingRequest request = oneFileCommand("C:\\FILES\\", fileName);
     std::vector<std::string> fileLines;
     for (const std::string& line : listingLines(dos, DateOrder::yearMonthDay, request)) {
       if (isFileLine(line)) fileLines.push_back(line);
@@ -413,9 +412,9 @@ TEST_F(DirectoryListerTest, DirectoryOfAnyLengthIsListed) {
   EXPECT_EQ(lines[4], "FILE     ZIP         1,024 03-15-95   8:00a");
   EXPECT_EQ(lines[5], "        1 file(s)          1,024 bytes");
 
-  ListingRequest one = oneFileCommand(directory, "FILE.ZIP  1024  03-15-95  A file");
+  ListingRequest one = oneFileCommand(directory, "FILE.ZIP");
   EXPECT_EQ(oneFileLine(dos, DateOrder::monthDayYear, one), std::optional<std::string>(lines[4]));
-  EXPECT_EQ(oneFileLine(dos, DateOrder::monthDayYear, oneFileCommand(directory, "MISSING.ZIP x")), std::nullopt);
+  EXPECT_EQ(oneFileLine(dos, DateOrder::monthDayYear, oneFileCommand(directory, "MISSING.ZIP")), std::nullopt);
   // A listing file in the current directory is neither read nor touched.
   EXPECT_EQ(readBytes(temp / "c/BBS/_1.2"), stale);
 }
@@ -423,14 +422,14 @@ TEST_F(DirectoryListerTest, DirectoryOfAnyLengthIsListed) {
 TEST_F(DirectoryListerTest, FreeSpaceIsAskedOnlyForTheLineThatShowsItAndOncePerDirectory) {
   file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
   DosPaths dos = paths();
-  std::optional<std::string> first = freeSpaceLine(dos, runCommand(dos, DateOrder::monthDayYear, allFilesCommand("C:\\FILES\\")));
+  std::optional<std::string> first = freeSpaceLine(dos, listDirectory(dos, DateOrder::monthDayYear, allFilesCommand("C:\\FILES\\")));
   ASSERT_TRUE(first);
   expectFreeLine(*first);
   // Four megabytes less free space: the run goes on showing the figure it
   // asked for first.
   writeBytes(temp / "c/FILES/FILLER.DAT", std::string(4 << 20, 'x'));
-  EXPECT_EQ(freeSpaceLine(dos, runCommand(dos, DateOrder::monthDayYear, oneFileCommand("C:\\FILES\\", "COMMAND.COM x"))), first);
-  EXPECT_EQ(freeSpaceLine(dos, runCommand(dos, DateOrder::monthDayYear, allFilesCommand("C:\\NOWHERE\\"))), std::nullopt);
+  EXPECT_EQ(freeSpaceLine(dos, listDirectory(dos, DateOrder::monthDayYear, oneFileCommand("C:\\FILES\\", "COMMAND.COM"))), first);
+  EXPECT_EQ(freeSpaceLine(dos, listDirectory(dos, DateOrder::monthDayYear, allFilesCommand("C:\\NOWHERE\\"))), std::nullopt);
 }
 
 TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFollowed) {
@@ -542,9 +541,9 @@ TEST_F(DirectoryListerTest, DatesGatheredAheadAreLocalTimesAcrossClockChanges) {
   DosPaths plain = paths();
   std::vector<std::string> direct = listingLines(plain, DateOrder::monthDayYear, allFilesCommand("C:\\DST\\"));
   DosPaths dos = paths();
-  ListingPrefetch prefetch;
-  startPrefetch(dos, prefetch, "C:\\DST\\", DateOrder::monthDayYear);
-  std::vector<std::string> gathered = listingLines(dos, DateOrder::monthDayYear, allFilesCommand("C:\\DST\\"), &prefetch);
+  DirectoryGathering gathering;
+  gathering.start(dos, "C:\\DST\\", DateOrder::monthDayYear);
+  std::vector<std::string> gathered = listingLines(dos, DateOrder::monthDayYear, allFilesCommand("C:\\DST\\"), &gathering);
   ASSERT_EQ(gathered.size(), direct.size());
   for (std::size_t i = 0; i + 1 < direct.size(); ++i) EXPECT_EQ(gathered[i], direct[i]) << i;
   // The direct listing is localtime_r's own: 00:59:59 UTC is still winter time.
@@ -600,14 +599,14 @@ TEST_F(DirectoryListerTest, RegularFilesWithoutAnEightThreeNameAreKeptApartFromT
       return names;
     };
     DosPaths plain = paths();
-    Listing direct = runCommand(plain, DateOrder::monthDayYear, allFilesCommand("C:\\MIXED\\"));
+    Listing direct = listDirectory(plain, DateOrder::monthDayYear, allFilesCommand("C:\\MIXED\\"));
     EXPECT_EQ(hostOnly(direct), expected);
     EXPECT_EQ(direct.files.size(), static_cast<std::size_t>(many) + 1);
 
     DosPaths dos = paths();
-    ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\MIXED\\", DateOrder::monthDayYear);
-    Listing gathered = runCommand(dos, DateOrder::monthDayYear, allFilesCommand("C:\\MIXED\\"), &prefetch);
+    DirectoryGathering gathering;
+    gathering.start(dos, "C:\\MIXED\\", DateOrder::monthDayYear);
+    Listing gathered = listDirectory(dos, DateOrder::monthDayYear, allFilesCommand("C:\\MIXED\\"), &gathering);
     EXPECT_EQ(hostOnly(gathered), expected);
     EXPECT_EQ(ordeline::listingLines(gathered), ordeline::listingLines(direct));
   }
@@ -663,8 +662,8 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
   file("c/FILES/LongFileName.txt", 7, 1995, 1, 1, 0, 0);
 
   // The lines but the free space, which other work on the disk changes.
-  auto listed = [&](DosPaths& dos, ListingPrefetch* prefetch) {
-    std::vector<std::string> lines = listingLines(dos, DateOrder::monthDayYear, allFilesCommand("C:\\FILES\\"), prefetch);
+  auto listed = [&](DosPaths& dos, DirectoryGathering* gathering) {
+    std::vector<std::string> lines = listingLines(dos, DateOrder::monthDayYear, allFilesCommand("C:\\FILES\\"), gathering);
     if (!lines.empty()) lines.pop_back();
     return lines;
   };
@@ -674,18 +673,18 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
   {
     SCOPED_TRACE("gathered ahead, nothing changed since");
     DosPaths dos = paths();
-    ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\FILES\\", DateOrder::monthDayYear);
-    EXPECT_EQ(listed(dos, &prefetch), asListedThen);
+    DirectoryGathering gathering;
+    gathering.start(dos, "C:\\FILES\\", DateOrder::monthDayYear);
+    EXPECT_EQ(listed(dos, &gathering), asListedThen);
   }
   {
     SCOPED_TRACE("a change behind the program's back after the gathering is not seen");
     DosPaths dos = paths();
-    ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\FILES\\", DateOrder::monthDayYear);
-    waitForPrefetch(prefetch);
+    DirectoryGathering gathering;
+    gathering.start(dos, "C:\\FILES\\", DateOrder::monthDayYear);
+    gathering.wait();
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 99), 0);
-    EXPECT_EQ(listed(dos, &prefetch), asListedThen);
+    EXPECT_EQ(listed(dos, &gathering), asListedThen);
     stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 54645), 0);
     stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
@@ -714,11 +713,11 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     DosPaths dos = paths();
-    ListingPrefetch prefetch;
-    startPrefetch(dos, prefetch, "C:\\FILES\\", DateOrder::monthDayYear);
-    waitForPrefetch(prefetch);
+    DirectoryGathering gathering;
+    gathering.start(dos, "C:\\FILES\\", DateOrder::monthDayYear);
+    gathering.wait();
     change.make(dos);
-    std::vector<std::string> lines = listed(dos, &prefetch);
+    std::vector<std::string> lines = listed(dos, &gathering);
     bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.rfind(change.changedLine, 0) == 0;
     });
