@@ -478,31 +478,39 @@ void closeFile(TextFile& file) {
 namespace {
 
 // What the directory cache found, checked as opening for reading would.
-bool wouldOpen(DosPaths& paths, const std::optional<std::string>& host, DosPaths::EntryKind kind) {
-  if (!host) return false;
+bool wouldOpen(DosPaths& paths, const FoundEntry& found) {
+  DosPaths::EntryKind kind = found.kind;
   if (kind == DosPaths::EntryKind::unknown) {
-    StatusAnswer status = paths.disk().status(*host);
+    StatusAnswer status = paths.disk().status(*found.hostPath);
     if (status.error) return false;
     kind = status.status.type == EntryType::regular ? DosPaths::EntryKind::file : DosPaths::EntryKind::other;
   }
   if (kind != DosPaths::EntryKind::file) return false;
   // Root reads any file; anyone else as the permission bits allow.
-  return paths.readsEveryFile() || !paths.disk().mayAccess(*host, readAccess);
+  return paths.privileged() || !paths.disk().mayAccess(*found.hostPath, readAccess);
 }
 
 }  // namespace
 
 bool opensForReading(DosPaths& paths, std::string_view dosPath) {
-  DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
   // Root reads any file: then the host path is only needed to ask the host.
-  std::optional<std::string> host = paths.findEntry(dosPath, kind, !paths.readsEveryFile());
-  return wouldOpen(paths, host, kind);
+  if (paths.privileged()) {
+    std::optional<FoundEntry> found = paths.findKind(dosPath);
+    return found && wouldOpen(paths, *found);
+  }
+  FoundEntry found;
+  found.hostPath = paths.findEntry(dosPath, found.kind);
+  return found.hostPath && wouldOpen(paths, found);
 }
 
 bool opensForReading(DosPaths& paths, std::string_view directory, std::string_view name) {
-  DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
-  std::optional<std::string> host = paths.findEntryIn(directory, name, kind, !paths.readsEveryFile());
-  return wouldOpen(paths, host, kind);
+  if (paths.privileged()) {
+    std::optional<FoundEntry> found = paths.findKindIn(directory, name);
+    return found && wouldOpen(paths, *found);
+  }
+  FoundEntry found;
+  found.hostPath = paths.findEntryIn(directory, name, found.kind);
+  return found.hostPath && wouldOpen(paths, found);
 }
 
 bool opensAsDirectory(DosPaths& paths, std::string_view dosPath) {
