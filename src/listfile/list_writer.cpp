@@ -4,7 +4,7 @@
 
 #include "text/sort_keys.h"
 #include "text/text.h"
-#include "dos/text_file.h"
+#include "dos/replacement.h"
 
 namespace ordeline {
 
