@@ -248,16 +248,21 @@ std::optional<std::string> DirectoryCache::lookUp(Disk& disk, const std::string&
   return std::nullopt;
 }
 
+DirectoryNames* DirectoryCache::changedParent(const HostPath& file) {
+  auto parent = entries_.find(parentPath(file));
+  if (parent == entries_.end()) return nullptr;
+  parent->second.version = ++versions_;
+  return parent->second.error ? nullptr : &parent->second;
+}
+
 void DirectoryCache::noteCreated(const HostPath& hostPath) {
   ++generation_;
   HostPath file = normalForm(hostPath);
   // Anything learnt about the path itself (say, that it was missing) is stale.
   if (auto stale = entries_.find(file); stale != entries_.end()) forget(stale);
-  auto parent = entries_.find(parentPath(file));
-  if (parent == entries_.end()) return;
-  parent->second.version = ++versions_;
-  if (parent->second.error) return;
-  DirectoryNames& dir = parent->second;
+  DirectoryNames* changed = changedParent(file);
+  if (changed == nullptr) return;
+  DirectoryNames& dir = *changed;
   std::string name = std::string(lastName(file));
   std::size_t place = placeOf(dir, name);
   if (place < dir.names.size() && dir.names[place] == name) return;
@@ -283,11 +288,9 @@ void DirectoryCache::noteRemoved(const HostPath& hostPath) {
        below != end;) {
     forget(below++);
   }
-  auto parent = entries_.find(parentPath(file));
-  if (parent == entries_.end()) return;
-  parent->second.version = ++versions_;
-  if (parent->second.error) return;
-  DirectoryNames& dir = parent->second;
+  DirectoryNames* changed = changedParent(file);
+  if (changed == nullptr) return;
+  DirectoryNames& dir = *changed;
   std::string name = std::string(lastName(file));
   std::optional<std::size_t> index = indexOf(dir, name);
   if (!index) return;

@@ -135,6 +135,9 @@ class DirectoryCache {
   // Drops least recently used directories, never `keep`, while over budget.
   void trimCache(const std::string& keep);
   void forget(Entries::iterator entry);
+  // The cached directory of a file in normal form that the program changed,
+  // its version moved on; nothing when it is not cached or was not read.
+  DirectoryNames* changedParent(const HostPath& file);
 
   Entries entries_;
   std::size_t cachedNames_ = 0;                    // names held, plus one per directory

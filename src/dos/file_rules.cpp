@@ -42,14 +42,18 @@ BoardPlace placeForChange(DosPaths& paths, const HostPath& host, bool followLast
 
 bool isReadOnly(const FileStatus& status) { return (status.permissions & 0222) == 0; }
 
-HostFile openHost(DosPaths& paths, std::string_view dosPath, OpenWay way, std::string_view verb) {
-  std::string what = std::string(verb) + " " + std::string(dosPath) + ": ";
-  HostFile file;
+HostPath hostPathOf(DosPaths& paths, std::string_view dosPath, bool forCreating, std::string_view verb) {
   try {
-    file.hostPath = way == OpenWay::reading ? paths.findExisting(dosPath) : paths.findForCreating(dosPath);
+    return forCreating ? paths.findForCreating(dosPath) : paths.findExisting(dosPath);
   } catch (const Failure& failure) {
     throw Failure(std::string(verb) + " " + failure.what(), failure.kind, failure.reason);
   }
+}
+
+HostFile openHost(DosPaths& paths, std::string_view dosPath, OpenWay way, std::string_view verb) {
+  std::string what = std::string(verb) + " " + std::string(dosPath) + ": ";
+  HostFile file;
+  file.hostPath = hostPathOf(paths, dosPath, way != OpenWay::reading, verb);
 
   Disk& disk = paths.disk();
   bool created = false;
@@ -172,12 +176,7 @@ bool opensAsDirectory(DosPaths& paths, std::string_view dosPath) {
 
 void deleteFile(DosPaths& paths, std::string_view dosPath) {
   std::string what = "cannot delete " + std::string(dosPath) + ": ";
-  HostPath host;
-  try {
-    host = paths.findExisting(dosPath);
-  } catch (const Failure& failure) {
-    throw Failure(std::string("cannot delete ") + failure.what(), failure.kind, failure.reason);
-  }
+  HostPath host = hostPathOf(paths, dosPath, false, "cannot delete");
   StatusAnswer answer = paths.disk().status(host);
   if (answer.error) throw hostFailure(what, answer.error);
   const FileStatus& status = answer.status;

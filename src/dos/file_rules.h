@@ -44,6 +44,9 @@ struct HostFile {
   bool readable = true;
 };
 
+// findExisting, or findForCreating, with `verb` in front of its failure.
+HostPath hostPathOf(DosPaths& paths, std::string_view dosPath, bool forCreating, std::string_view verb);
+
 // Resolves the DOS path, applies the DOS rules (regular files only,
 // read-only refused for writing) and opens the host file. Its failures
 // begin with `verb`.

@@ -22,12 +22,7 @@ constexpr std::string_view replacementTail = ".ordeline";
 
 TextFile openReplacement(DosPaths& paths, std::string_view dosPath) {
   std::string what = "cannot open " + std::string(dosPath) + ": ";
-  HostPath host;
-  try {
-    host = paths.findForCreating(dosPath);
-  } catch (const Failure& failure) {
-    throw Failure(std::string("cannot open ") + failure.what(), failure.kind, failure.reason);
-  }
+  HostPath host = hostPathOf(paths, dosPath, true, "cannot open");
   // A link stays a link: its target, as found in the board, is the file
   // that gets replaced.
   BoardPlace place = placeForChange(paths, host, true, what);

@@ -128,6 +128,18 @@ bool endsFile(TextFile& file, std::size_t at) {
   return file.bufferOffset + static_cast<std::int64_t>(at) > file.lastText;
 }
 
+// Closes the host file and forgets it, giving what the close said.
+HostError closeHandle(TextFile& file) {
+  HostError error = file.handle.isOpen() ? file.paths->disk().close(file.handle) : HostError{};
+  file.handle = File{};
+  if (file.paths != nullptr) file.paths->noteClosed(file.host);
+  file.paths = nullptr;
+  file.buffer.clear();
+  file.position = 0;
+  file.filled = 0;
+  return error;
+}
+
 void release(TextFile& file) noexcept {
   if (!file.temporary.empty()) {
     // A rewrite that was never committed leaves the old file as it was.
@@ -142,13 +154,7 @@ void release(TextFile& file) noexcept {
       // Nobody is left to tell; closeFile is the reporting way.
     }
   }
-  if (file.handle.isOpen()) file.paths->disk().close(file.handle);
-  file.handle = File{};
-  if (file.paths != nullptr) file.paths->noteClosed(file.host);
-  file.paths = nullptr;
-  file.buffer.clear();
-  file.position = 0;
-  file.filled = 0;
+  closeHandle(file);
 }
 
 TextFile openTextFile(DosPaths& paths, std::string_view dosPath, OpenWay way) {
@@ -314,13 +320,7 @@ void closeFile(TextFile& file) {
   } catch (const Failure&) {
     failure = std::current_exception();
   }
-  HostError error = file.handle.isOpen() ? file.paths->disk().close(file.handle) : HostError{};
-  file.handle = File{};
-  if (file.paths != nullptr) file.paths->noteClosed(file.host);
-  file.paths = nullptr;
-  file.buffer.clear();
-  file.position = 0;
-  file.filled = 0;
+  HostError error = closeHandle(file);
   if (failure) std::rethrow_exception(failure);
   if (error) throw hostFailure("cannot close " + file.dosPath + ": ", error);
 }
