@@ -11,6 +11,7 @@
 #include "text/failure.h"
 #include "dos/host_user.h"
 #include "text/text.h"
+#include "dos/file_rules.h"
 #include "dos/text_file.h"
 #include "report/run_outcome.h"
 #include "report/status_report.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "text/text.h"
-#include "dos/text_file.h"
+#include "dos/record_file.h"
 
 namespace ordeline {
 

@@ -23,7 +23,7 @@
 #include "text/failure.h"
 #include "dos/file_stamp.h"
 #include "text/text.h"
-#include "dos/text_file.h"
+#include "dos/replacement.h"
 
 namespace ordeline {
 

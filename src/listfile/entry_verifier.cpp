@@ -9,7 +9,7 @@
 #include "listfile/entry_start.h"
 #include "listing/list_directory.h"
 #include "text/text.h"
-#include "dos/text_file.h"
+#include "dos/file_rules.h"
 #include "text/ascii.h"
 
 namespace ordeline {

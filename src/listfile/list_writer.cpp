@@ -5,6 +5,7 @@
 #include "text/sort_keys.h"
 #include "text/text.h"
 #include "text/program_version.h"
+#include "dos/replacement.h"
 #include "dos/text_file.h"
 
 namespace ordeline {

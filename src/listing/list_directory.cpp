@@ -30,7 +30,7 @@ std::optional<ListedFile> namedFile(DosPaths& paths, const ListingRequest& reque
   const std::string& name = request.fileName;
   if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return std::nullopt;
   DosPaths::EntryKind kind = DosPaths::EntryKind::unknown;
-  std::optional<std::string> host = paths.findEntryIn(request.directory, name, kind, true);
+  std::optional<std::string> host = paths.findEntryIn(request.directory, name, kind);
   if (!host || kind == DosPaths::EntryKind::directory || kind == DosPaths::EntryKind::other) return std::nullopt;
   std::vector<ListedFile> found;
   std::string_view shown = std::string_view(*host).substr(host->rfind('/') + 1);

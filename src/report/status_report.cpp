@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dos/file_rules.h"
 #include "text/failure.h"
 #include "text/text.h"
 #include "text/program_version.h"

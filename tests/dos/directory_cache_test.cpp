@@ -12,6 +12,7 @@
 
 #include "dos/dos_path.h"
 #include "text/failure.h"
+#include "dos/file_rules.h"
 #include "dos/text_file.h"
 #include "support/temp_dir.h"
 
@@ -171,6 +172,69 @@ TEST_F(DirectoryCacheTest, TellsTheKindOfWhatTheDirectoryHolds) {
   EXPECT_EQ(cache.kindOf(temp / "c/AREA/NEW.LST"), DosPaths::EntryKind::unknown);
   DosPaths::EntryKind kind = DosPaths::EntryKind::other;
   EXPECT_FALSE(cache.findEntry("C:\\AREA\\NEW.LST", kind));
+}
+
+// Without the host path asked for, a look-up in the last path's directory
+// leaves it out exactly where the cache tells the kind; a path resolved
+// afresh has it, and the kind agrees with findEntry's.
+TEST_F(DirectoryCacheTest, FindsTheKindWithTheHostPathOnlyWhereNeeded) {
+  DosPaths cache = paths();
+  DosPaths::EntryKind kind = DosPaths::EntryKind::other;
+  ASSERT_TRUE(cache.findEntry("C:\\AREA\\README", kind));  // the area's directory is now the last
+  struct Case {
+    const char* directory;
+    const char* name;
+    DosPaths::EntryKind kind;
+    const char* hostPath;  // below the temporary directory, or nullptr for none
+  } cases[] = {
+      {"C:\\AREA\\", "GAME.ZIP", DosPaths::EntryKind::file, nullptr},
+      {"C:\\AREA\\", "game.zip", DosPaths::EntryKind::file, nullptr},
+      {"C:\\AREA\\", "SUB", DosPaths::EntryKind::directory, nullptr},
+      {"C:\\AREA\\", "LINK.ZIP", DosPaths::EntryKind::unknown, "c/AREA/LINK.ZIP"},
+      {"C:\\AREA\\", "SUB\\DEEP.TXT", DosPaths::EntryKind::file, "c/AREA/SUB/DEEP.TXT"},
+      {"C:\\OTHER\\", "GAME.ZIP", DosPaths::EntryKind::file, "c/OTHER/GAME.ZIP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.directory) + c.name);
+    ASSERT_TRUE(cache.findEntry("C:\\AREA\\README", kind));
+    std::optional<FoundEntry> found = cache.findKindIn(c.directory, c.name);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->kind, c.kind);
+    if (c.hostPath == nullptr) {
+      EXPECT_FALSE(found->hostPath);
+    } else {
+      ASSERT_TRUE(found->hostPath);
+      EXPECT_EQ(fs::path(*found->hostPath), temp / c.hostPath);
+    }
+    std::optional<std::string> whole = cache.findEntryIn(c.directory, c.name, kind);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(kind, c.kind);
+  }
+  EXPECT_FALSE(cache.findKind("C:\\AREA\\MISSING.ZIP"));
+  EXPECT_FALSE(cache.findKindIn("C:\\AREA\\", "MISSING.ZIP"));
+}
+
+// A DosPaths moved into another, once it has served a directory, goes on
+// as the same one: the cache, the last directory and the program's own
+// changes come along; the one moved from serves nothing it no longer holds.
+TEST_F(DirectoryCacheTest, AMovedDosPathsGoesOnWithWhatItLearnt) {
+  DosPaths first = paths();
+  DosPaths::EntryKind kind = DosPaths::EntryKind::other;
+  ASSERT_TRUE(first.findEntry("C:\\AREA\\GAME.ZIP", kind));
+  std::optional<std::uint64_t> version = first.versionOf(temp / "c/AREA");
+  ASSERT_TRUE(version);
+  DosPaths moved = std::move(first);
+  EXPECT_EQ(moved.versionOf(temp / "c/AREA"), version);
+  TextFile made = openForWriting(moved, "C:\\AREA\\NEW.LST");
+  closeFile(made);
+  EXPECT_NE(moved.versionOf(temp / "c/AREA"), version);
+  ASSERT_TRUE(moved.findEntry("C:\\AREA\\NEW.LST", kind));
+  EXPECT_EQ(kind, DosPaths::EntryKind::file);
+  // Assigned over: the new one reads the directory afresh.
+  moved = paths();
+  EXPECT_FALSE(moved.versionOf(temp / "c/AREA"));
+  ASSERT_TRUE(moved.findEntry("C:\\AREA\\NEW.LST", kind));
+  EXPECT_TRUE(opensForReading(moved, "C:\\AREA\\", "GAME.ZIP"));
 }
 
 // More names than the cache keeps at once: directories read early are let

@@ -8,6 +8,7 @@
 
 #include "dos/dos_path.h"
 #include "text/failure.h"
+#include "dos/replacement.h"
 #include "dos/text_file.h"
 #include "support/failing_disk.h"
 #include "support/temp_dir.h"

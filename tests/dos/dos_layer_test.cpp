@@ -14,6 +14,8 @@
 
 #include "dos/dos_path.h"
 #include "text/failure.h"
+#include "dos/file_rules.h"
+#include "dos/replacement.h"
 #include "dos/text_file.h"
 #include "support/memory_disk.h"
 

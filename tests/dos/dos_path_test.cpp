@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/failure.h"
+#include "dos/file_rules.h"
 #include "dos/text_file.h"
 #include "support/temp_dir.h"
 

@@ -10,6 +10,7 @@
 
 #include "dos/dos_path.h"
 #include "text/failure.h"
+#include "dos/file_rules.h"
 #include "dos/text_file.h"
 #include "support/temp_dir.h"
 

@@ -1,3 +1,6 @@
+#include "dos/file_rules.h"
+#include "dos/record_file.h"
+#include "dos/replacement.h"
 #include "dos/text_file.h"
 
 #include <gtest/gtest.h>

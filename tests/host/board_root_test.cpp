@@ -7,6 +7,8 @@
 #include <string>
 
 #include "dos/dos_path.h"
+#include "dos/file_rules.h"
+#include "dos/replacement.h"
 #include "dos/text_file.h"
 #include "support/failing_disk.h"
 #include "support/temp_dir.h"

@@ -19,6 +19,7 @@
 
 #include "text/failure.h"
 #include "listing/gathering.h"
+#include "dos/file_rules.h"
 #include "dos/text_file.h"
 #include "support/board.h"
 #include "support/temp_dir.h"
