@@ -258,7 +258,7 @@ void compareListedFile(AreaContext& context, AreaState& state, ListedKeys& liste
   std::string added = fitField(name, 13) + sizeField(trim(size)) + " " + dateField(trim(dirDateText(line)));
   // Its size counts at once, as the next run will count it: the header's
   // byte total then agrees with the files it lists.
-  trap(state, [&] { state.byteTotal += entrySize(added); });
+  trap([&] { state.byteTotal += entrySize(added); });
   added = describedEntry(context, state.area.directory, name, std::move(added));
   addEntry(state.entries, added);
   ++state.entryCount;
@@ -272,7 +272,7 @@ void compareListedFile(AreaContext& context, AreaState& state, ListedKeys& liste
 void compareDirectory(AreaContext& context, AreaState& state, ListingPrefetch* prefetch) {
   ListingRequest request = allFilesCommand(state.area.directory);
   Listing listing;
-  trap(state, [&] { listing = runCommand(context.paths, context.settings.dateOrder, request, prefetch); });
+  trap([&] { listing = runCommand(context.paths, context.settings.dateOrder, request, prefetch); });
   ListedKeys listed(state);
   const std::string listSize = state.listStamp ? std::to_string(state.listStamp->size) : std::string();
   std::string line, name, size;

@@ -21,10 +21,7 @@ const char* const nineBlanks = "         ";
 // Asks whether the file would open rather than opening it: the same answer
 // without an open and a close for every entry of the list.
 bool fileExists(AreaContext& context, AreaState& state, std::string_view name) {
-  state.failureFlag = false;
-  if (!staysInArea(name)) return false;
-  state.failureFlag = !opensForReading(context.paths, state.area.directory, name);
-  return !state.failureFlag;
+  return staysInArea(name) && opensForReading(context.paths, state.area.directory, name);
 }
 
 bool isDateByte(char c) { return isAsciiDigit(c) || c == '-' || c == '/' || c == '.'; }
@@ -85,7 +82,7 @@ std::string shownName(std::string_view line) {
 void restoreFromListing(AreaContext& context, AreaState& state, std::string& line) {
   ListingRequest request = oneFileCommand(state.area.directory, line);
   std::optional<std::string> listingLine;
-  trap(state, [&] { listingLine = oneFileLine(context.paths, context.settings.dateOrder, request); });
+  trap([&] { listingLine = oneFileLine(context.paths, context.settings.dateOrder, request); });
   if (!listingLine || !isEntryFileLine(line, *listingLine)) return;
   std::string restored = restoreEntry(line, *listingLine);
   if (restored == line) return;  // a line that marking leaves as it is

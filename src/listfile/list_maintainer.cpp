@@ -15,10 +15,10 @@
 #include "listfile/entry_verifier.h"
 #include "listfile/list_writer.h"
 #include "listfile/new_files.h"
-#include "host/board_root.h"
 #include "listing/list_directory.h"
 #include "text/failure.h"
 #include "dos/host_user.h"
+#include "dos/leads_outside.h"
 #include "text/text.h"
 #include "dos/text_file.h"
 #include "report/list_diff.h"
@@ -64,7 +64,6 @@ Reading readEntries(AreaContext& context, AreaState& state, TextFile& list, std:
       readLineInto(list, line);
       if (copy != nullptr) keepLine(*copy, line);
     } catch (const Failure& failure) {
-      state.failureFlag = true;
       unread = failure;
       return Reading::unreadable;
     }
@@ -97,7 +96,7 @@ Reading readEntries(AreaContext& context, AreaState& state, TextFile& list, std:
       } else {
         addEntry(state.entries, line);
         ++state.entryCount;
-        trap(state, [&] { state.byteTotal += entrySize(line); });
+        trap([&] { state.byteTotal += entrySize(line); });
         state.lastEntryDropped = false;
       }
     } catch (const std::bad_alloc&) {
@@ -105,7 +104,6 @@ Reading readEntries(AreaContext& context, AreaState& state, TextFile& list, std:
       tooLarge = true;
       continue;
     }
-    state.failureFlag = false;
   }
 }
 
@@ -122,7 +120,7 @@ void gatherAhead(AreaContext& context, std::string_view directory) noexcept {
 
 // However the area ends, a _1.2 that a DOS program left goes with it.
 void endArea(AreaContext& context, AreaState& state, const std::string& note) {
-  trap(state, [&] { removeStaleListing(context.paths); });
+  trap([&] { removeStaleListing(context.paths); });
   noteArea(context, state, note);
   writeOrLose(context.report, context.outcome, [&] { closeAreaSection(context.report); });
 }
@@ -174,10 +172,11 @@ std::optional<ListLeft> openList(AreaContext& context, const std::string& listPa
   try {
     TextFile probe = openForAppending(context.paths, listPath);
     closeFile(probe);
-  } catch (const LeadsOutside&) {
-    // Someone's link to a file that is not the board's: never written.
-    return ListLeft{listPath + " leads outside the board: left as it is", "leads outside the board: left as it is"};
   } catch (const Failure& failure) {
+    // Someone's link to a file that is not the board's: never written.
+    if (leadsOutside(failure)) {
+      return ListLeft{listPath + " leads outside the board: left as it is", "leads outside the board: left as it is"};
+    }
     return unwritable(context, listPath, failure);
   }
   try {
@@ -217,7 +216,7 @@ void keepDiff(AreaContext& context, const std::string& listPath, const std::stri
   bool made = false;
   try {
     if (!oldCopy.lost && !newCopy.lost) {
-      std::string diff = listDiff(oldCopy.text, newCopy.text, listPath, hostPath);
+      std::string diff = listDiff(oldCopy.text, newCopy.text, listPath, hostPath, lastUpdatedLead());
       if (!diff.empty()) context.listDiffs.push_back(std::move(diff));
       made = true;
     }
@@ -279,8 +278,7 @@ void maintainList(AreaContext& context, FileArea area, std::string_view nextDire
   ++context.outcome.lists;
   // A report that cannot be written loses its lines, not the list's maintenance.
   writeOrLose(context.report, context.outcome, [&] { openAreaSection(context.report, listPath, state.area.directory); });
-  if (!context.settings.quiet) trap(state, [&] { showAreaRow(context.console, listPath, state.area.directory); });
-  state.failureFlag = false;
+  if (!context.settings.quiet) trap([&] { showAreaRow(context.console, listPath, state.area.directory); });
 
   TextFile list;
   if (std::optional<ListLeft> left = openList(context, listPath, list)) {
@@ -312,7 +310,7 @@ void maintainList(AreaContext& context, FileArea area, std::string_view nextDire
   // With --diff the list as read is kept until its rewrite is compared with it.
   ListCopy oldCopy;
   Reading reading = readEntries(context, state, list, unread, context.settings.keepDiffs ? &oldCopy : nullptr);
-  trap(state, [&] { closeFile(list); });
+  trap([&] { closeFile(list); });
   if (reading != Reading::finished) {
     // A list that is left as it is gets its one note only.
     dropNotes(state);
@@ -329,7 +327,7 @@ void maintainList(AreaContext& context, FileArea area, std::string_view nextDire
                                                      state.entryCount, state.offlineCount, state.byteTotal,
                                                      context.clock());
   sortEntries(state);
-  trap(state, [&] { beginArea(context.newFiles, state.area.title); });
+  trap([&] { beginArea(context.newFiles, state.area.title); });
   // The new list is kept as written, for its diff.
   ListCopy newCopy;
   ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.settings.continuationMarker,
