@@ -18,6 +18,7 @@
 #include "text/failure.h"
 #include "text/text.h"
 #include "report/status_report.h"
+#include "run/passes.h"
 #include "run/run_context.h"
 #include "text/ascii.h"
 
@@ -25,8 +26,7 @@ namespace ordeline::fuzz {
 namespace {
 
 void checkCut(std::string_view line) {
-  FileArea area;
-  area.uploads = true;
+  AreaLine area;
   bool usable = areaFromLine(line, area);
   std::size_t first = line.find(',');
   std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
@@ -42,7 +42,6 @@ void checkCut(std::string_view line) {
   require(usable, "a line with a directory was passed over", line);
   require(area.listPath == line.substr(0, first), "the list path is not the first piece", line);
   require(area.title == line.substr(first + 1, second - first - 1), "the title is not the second piece", line);
-  require(!area.uploads, "an area list line made an uploads area", line);
   std::string stripped = trimRight(area.directory);
   require(!stripped.empty() && stripped.back() == '\\', "a directory that does not end in a backslash",
           area.directory);
@@ -125,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeHeader(context.newFiles, context.site.boardName);
 
   try {
-    processAreaList(context, data[0] == 0xFF ? "C:\\AREAS\\MISSING\\FUZZ.ARE" : "C:\\AREAS\\FUZZ.ARE");
+    AreaContext area = areaContextOf(context);
+    processAreaList(area, data[0] == 0xFF ? "C:\\AREAS\\MISSING\\FUZZ.ARE" : "C:\\AREAS\\FUZZ.ARE");
   } catch (const Failure&) {
     // The run's own end with status 255: an area list that cannot be read to its end.
   }

@@ -1,21 +1,26 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
-#include "listfile/file_area.h"
-#include "dos/dos_path.h"
-#include "run/run_context.h"
+#include "dos/text_file.h"
 
 namespace ordeline {
 
+// One usable line of a forum's area list file: a list file, its title and
+// its directory.
+struct AreaLine {
+  std::string listPath;
+  std::string title;
+  std::string directory;  // ends in a backslash
+};
+
 // Cuts an area list line at its first two commas. False for a line that
 // names no usable area (fewer than two commas, or no directory).
-bool areaFromLine(std::string_view line, FileArea& area);
+bool areaFromLine(std::string_view line, AreaLine& area);
 
-// Hands every usable line of a forum's area list file to the list
-// maintenance, in file order; then closes every file still open. One that
-// is not there is created and, being empty, removed again; one that cannot
-// be read gets " CAN'T FIND" in the report and its line on standard error.
-void processAreaList(RunContext& context, std::string_view path);
+// The next line of the file that names an area, if any.
+std::optional<AreaLine> nextAreaLine(TextFile& file);
 
 }  // namespace ordeline

@@ -73,7 +73,11 @@ std::optional<ForumField> fieldOfKey(std::string_view key) {
 }
 
 // A value shown in a message: UTF-8, control bytes as \xNN.
-std::string shown(std::string_view value) { return "\"" + commentText(cp437ToUtf8(value)) + "\""; }
+std::string shown(std::string_view value) {
+  std::string text(1, '"');
+  text.append(commentText(cp437ToUtf8(value))).push_back('"');
+  return text;
+}
 
 class TextReader {
  public:
@@ -136,7 +140,8 @@ void TextReader::readLine(std::string_view line) {
   }
   std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) {
-    fail("\"" + commentText(line) + "\" is no \"forum N\" line, no \"key: value\" line and no comment");
+    std::string text(1, '"');
+    fail(text.append(commentText(line)).append("\" is no \"forum N\" line, no \"key: value\" line and no comment"));
   }
   readField(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
 }

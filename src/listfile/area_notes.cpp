@@ -6,7 +6,7 @@
 
 namespace ordeline {
 
-void noteArea(RunContext& context, AreaState& state, std::string text) {
+void noteArea(AreaContext& context, AreaState& state, std::string text) {
   if (state.holdingNotes) {
     state.heldNotes.push_back(std::move(text));
     return;
@@ -14,7 +14,7 @@ void noteArea(RunContext& context, AreaState& state, std::string text) {
   writeOrLose(context.report, context.outcome, [&] { writeNote(context.report, text); });
 }
 
-void releaseNotes(RunContext& context, AreaState& state) {
+void releaseNotes(AreaContext& context, AreaState& state) {
   state.holdingNotes = false;
   for (std::string& text : state.heldNotes) noteArea(context, state, std::move(text));
   state.heldNotes.clear();

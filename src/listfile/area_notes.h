@@ -5,16 +5,16 @@
 #include <string>
 
 #include "listfile/area_state.h"
-#include "run/run_context.h"
+#include "listfile/area_context.h"
 
 namespace ordeline {
 
 // One note: written at once, or held while state.holdingNotes. A note
 // that cannot be written is lost, and the run says so once.
-void noteArea(RunContext& context, AreaState& state, std::string text);
+void noteArea(AreaContext& context, AreaState& state, std::string text);
 
 // Writes the held notes in their order; later notes are written at once.
-void releaseNotes(RunContext& context, AreaState& state);
+void releaseNotes(AreaContext& context, AreaState& state);
 
 // Forgets the held notes: the list is left as it is, and they would tell
 // of marks and deletions never written.

@@ -64,7 +64,6 @@ struct AreaState {
   // Lines after the first entry line that are neither entries nor
   // continuation lines (a sysop's comments): reading leaves them out.
   int droppedLineCount = 0;
-  bool failureFlag = false;
   // The area's directory could not be opened, or (with /D) holds no file
   // that a listing shows (an unmounted disc leaves its mount point empty):
   // an outage. Its missing entries are marked rather than deleted, and the
@@ -99,15 +98,14 @@ struct AreaState {
 inline std::int32_t entrySize(std::string_view entryLine) { return readNumber(midView(entryLine, 13, 11)); }
 
 // The area's error trap: runs one step; when it fails, the step is
-// abandoned, failureFlag is set and the area goes on with the next step.
-// Returns whether the step finished.
+// abandoned and the area goes on with the next step. Returns whether the
+// step finished.
 template <typename Step>
-bool trap(AreaState& state, Step&& step) {
+bool trap(Step&& step) {
   try {
     step();
     return true;
   } catch (const Failure&) {
-    state.failureFlag = true;
     return false;
   }
 }

@@ -9,9 +9,9 @@
 
 namespace ordeline {
 
-std::string describedEntry(RunContext& context, std::string_view directory, std::string_view name,
+std::string describedEntry(AreaContext& context, std::string_view directory, std::string_view name,
                            std::string bareEntry) {
-  if (!context.site.addDescriptions) return bareEntry;
+  if (!context.settings.addDescriptions) return bareEntry;
   std::vector<std::string> lines;
   try {
     lines = archiveDescription(context.paths.disk(), context.paths.findExisting(std::string(directory) + std::string(trimRightView(name))));

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_context.h"
+#include "listfile/area_context.h"
 
 namespace ordeline {
 
@@ -11,7 +11,7 @@ namespace ordeline {
 // as it is, or, with AddDescriptions, followed by the file's own description
 // as an archive (its first line after two blanks, the others as
 // continuation texts). A file that gives none keeps the bare entry.
-std::string describedEntry(RunContext& context, std::string_view directory, std::string_view name,
+std::string describedEntry(AreaContext& context, std::string_view directory, std::string_view name,
                            std::string bareEntry);
 
 }  // namespace ordeline

@@ -189,7 +189,7 @@ std::optional<FileStamp> stampOf(DosPaths& paths, std::string_view dosPath) {
 // name it goes by there) and the current directory's listing file. Only a
 // file of the list's size is looked at closer, so most cost nothing.
 // `listSize` is the list's size as a listing shows it without commas.
-bool isOwnFile(RunContext& context, const AreaState& state, const NameKey& key, std::string_view size,
+bool isOwnFile(AreaContext& context, const AreaState& state, const NameKey& key, std::string_view size,
                std::string_view listSize) {
   if (key == keyOf("_1.2", false)) {
     return isSameFile(stampOf(context.paths, state.area.directory + key.text()), stampOf(context.paths, "_1.2"));
@@ -206,7 +206,7 @@ struct UnlistableFile {
 
 // Their notes follow all others of the comparison, in byte order of the
 // names: the order stays the same from night to night.
-void noteUnlistable(RunContext& context, AreaState& state, std::vector<UnlistableFile>& files) {
+void noteUnlistable(AreaContext& context, AreaState& state, std::vector<UnlistableFile>& files) {
   std::sort(files.begin(), files.end(),
             [](const UnlistableFile& a, const UnlistableFile& b) { return a.name < b.name; });
   for (const UnlistableFile& file : files) noteArea(context, state, file.name + file.why);
@@ -215,7 +215,7 @@ void noteUnlistable(RunContext& context, AreaState& state, std::vector<Unlistabl
 // The listing's files that DOS cannot see for want of an 8.3 name join the
 // unlistable ones: a sysop learns of "My Holiday Pictures.zip" only here.
 // The list itself and a rewrite's temporary file are the program's own.
-void addHostOnly(RunContext& context, const AreaState& state, const Listing& listing,
+void addHostOnly(AreaContext& context, const AreaState& state, const Listing& listing,
                  std::vector<UnlistableFile>& unlistable) {
   for (const HostOnlyFile& file : listing.hostOnly) {
     if (isReplacementName(file.name)) continue;
@@ -237,7 +237,7 @@ void addHostOnly(RunContext& context, const AreaState& state, const Listing& lis
 // A file whose name cannot begin an entry line is never matched nor added:
 // reading would drop its entry, and /A add it again, night after night.
 // `line`, `name` and `size` are room used again from line to line.
-void compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed, const Listing& listing,
+void compareListedFile(AreaContext& context, AreaState& state, ListedKeys& listed, const Listing& listing,
                        std::size_t i, std::string& line, std::string& name, std::string& size,
                        std::string_view listSize, std::vector<UnlistableFile>& unlistable) {
   if (!fileLineFields(listing, i, line, name, size)) return;
@@ -252,13 +252,13 @@ void compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed
   noteArea(context, state, shownName + " is not in listing");
   // A list that /A fills up to the limit would be left as too large by
   // every later run: it stops one short.
-  if (!context.options.addFromDirectory || state.entryCount >= context.site.entryLimit - 1) return;
+  if (!context.settings.addFromDirectory || state.entryCount >= context.settings.entryLimit - 1) return;
   if (name.find(".LST") != std::string::npos) return;
   lineAt(listing, i, line);
   std::string added = fitField(name, 13) + sizeField(trim(size)) + " " + dateField(trim(dirDateText(line)));
   // Its size counts at once, as the next run will count it: the header's
   // byte total then agrees with the files it lists.
-  trap(state, [&] { state.byteTotal += entrySize(added); });
+  trap([&] { state.byteTotal += entrySize(added); });
   added = describedEntry(context, state.area.directory, name, std::move(added));
   addEntry(state.entries, added);
   ++state.entryCount;
@@ -269,10 +269,10 @@ void compareListedFile(RunContext& context, AreaState& state, ListedKeys& listed
 
 }  // namespace
 
-void compareDirectory(RunContext& context, AreaState& state, DirectoryGathering* gathering) {
+void compareDirectory(AreaContext& context, AreaState& state, DirectoryGathering* gathering) {
   ListingRequest request = allFilesCommand(state.area.directory);
   Listing listing;
-  trap(state, [&] { listing = listDirectory(context.paths, context.country.dateOrder, request, gathering); });
+  trap([&] { listing = listDirectory(context.paths, context.settings.dateOrder, request, gathering); });
   ListedKeys listed(state);
   const std::string listSize = state.listStamp ? std::to_string(state.listStamp->size) : std::string();
   std::string line, name, size;

@@ -21,11 +21,8 @@ const char* const nineBlanks = "         ";
 
 // Asks whether the file would open rather than opening it: the same answer
 // without an open and a close for every entry of the list.
-bool fileExists(RunContext& context, AreaState& state, std::string_view name) {
-  state.failureFlag = false;
-  if (!staysInArea(name)) return false;
-  state.failureFlag = !opensForReading(context.paths, state.area.directory, name);
-  return !state.failureFlag;
+bool fileExists(AreaContext& context, AreaState& state, std::string_view name) {
+  return staysInArea(name) && opensForReading(context.paths, state.area.directory, name);
 }
 
 bool isDateByte(char c) { return isAsciiDigit(c) || c == '-' || c == '/' || c == '.'; }
@@ -83,10 +80,10 @@ std::string shownName(std::string_view line) {
 
 // The one-file listing's only line that can name the entry's file is its
 // file line: the heading and the count of files begin with blanks.
-void restoreFromListing(RunContext& context, AreaState& state, std::string& line) {
+void restoreFromListing(AreaContext& context, AreaState& state, std::string& line) {
   ListingRequest request = oneFileCommand(state.area.directory, entryFileName(line));
   std::optional<std::string> listingLine;
-  trap(state, [&] { listingLine = oneFileLine(context.paths, context.country.dateOrder, request); });
+  trap([&] { listingLine = oneFileLine(context.paths, context.settings.dateOrder, request); });
   if (!listingLine || !isEntryFileLine(line, *listingLine)) return;
   std::string restored = restoreEntry(line, *listingLine);
   if (restored == line) return;  // a line that marking leaves as it is
@@ -148,7 +145,7 @@ std::string restoreEntry(std::string_view line, std::string_view listingLine) {
   return fieldsAfterName(line, " " + fields);
 }
 
-bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
+bool verifyEntry(AreaContext& context, AreaState& state, std::string& line) {
   if (fileExists(context, state, entryFileName(line))) {
     // A marker counts from column 12 to 29: no need to look further on.
     long p = findText(std::string_view(line).substr(0, 35), "OFFLINE", 12);
@@ -163,12 +160,12 @@ bool verifyEntry(RunContext& context, AreaState& state, std::string& line) {
     noteArea(context, state, state.area.directory + why);
     state.directoryNoted = true;
   }
-  if (context.options.skipMissing) {
+  if (context.settings.skipMissing) {
     noteArea(context, state, "Can't Find " + shown + ". Skipped");
     ++state.skippedCount;
     return true;
   }
-  if (context.options.deleteMissing && !outage) {
+  if (context.settings.deleteMissing && !outage) {
     noteArea(context, state, shown + " was deleted from list");
     ++state.deletedCount;
     return false;

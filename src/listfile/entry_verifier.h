@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "listfile/area_state.h"
-#include "run/run_context.h"
+#include "listfile/area_context.h"
 
 namespace ordeline {
 
 // Checks one entry line against the area's directory and leaves in `line`
 // the text to store: the line as it was, marked off-line or restored.
 // Returns false when the entry is deleted.
-bool verifyEntry(RunContext& context, AreaState& state, std::string& line);
+bool verifyEntry(AreaContext& context, AreaState& state, std::string& line);
 
 // Whether columns 13 to 31 of an entry line hold the product's own fields:
 // a blank, the size ending in column 21, a blank and the date ending in

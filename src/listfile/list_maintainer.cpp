@@ -15,10 +15,10 @@
 #include "listfile/entry_verifier.h"
 #include "listfile/list_writer.h"
 #include "listfile/new_files.h"
-#include "host/board_root.h"
 #include "listing/list_directory.h"
 #include "text/failure.h"
 #include "dos/host_user.h"
+#include "dos/leads_outside.h"
 #include "text/text.h"
 #include "dos/file_rules.h"
 #include "dos/text_file.h"
@@ -54,7 +54,7 @@ enum class Reading { finished, tooLarge, unreadable };
 // end, only to count its entry lines: the count is what the run says of it.
 // `unread` gets the failure that ended an unreadable list. With `copy`,
 // every line read is kept there.
-Reading readEntries(RunContext& context, AreaState& state, TextFile& list, std::optional<Failure>& unread,
+Reading readEntries(AreaContext& context, AreaState& state, TextFile& list, std::optional<Failure>& unread,
                     ListCopy* copy) {
   // One buffer for all lines: the entries take a copy of what they keep.
   std::string line;
@@ -65,7 +65,6 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list, std::
       readLineInto(list, line);
       if (copy != nullptr) keepLine(*copy, line);
     } catch (const Failure& failure) {
-      state.failureFlag = true;
       unread = failure;
       return Reading::unreadable;
     }
@@ -85,7 +84,7 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list, std::
         continue;
       }
     }
-    if (!continuation && ++state.entryLineCount >= context.site.entryLimit) tooLarge = true;
+    if (!continuation && ++state.entryLineCount >= context.settings.entryLimit) tooLarge = true;
     if (tooLarge) continue;
     try {
       if (continuation) {
@@ -98,7 +97,7 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list, std::
       } else {
         addEntry(state.entries, line);
         ++state.entryCount;
-        trap(state, [&] { state.byteTotal += entrySize(line); });
+        trap([&] { state.byteTotal += entrySize(line); });
         state.lastEntryDropped = false;
       }
     } catch (const std::bad_alloc&) {
@@ -106,24 +105,23 @@ Reading readEntries(RunContext& context, AreaState& state, TextFile& list, std::
       tooLarge = true;
       continue;
     }
-    state.failureFlag = false;
   }
 }
 
 // Begins gathering a directory for its listing in place of what was
 // gathered before. Without memory for it the listing gathers it itself.
-void gatherAhead(RunContext& context, std::string_view directory) noexcept {
+void gatherAhead(AreaContext& context, std::string_view directory) noexcept {
   try {
     if (!context.gathering) context.gathering = std::make_unique<DirectoryGathering>();
-    context.gathering->start(context.paths, directory, context.country.dateOrder);
+    context.gathering->start(context.paths, directory, context.settings.dateOrder);
   } catch (const std::bad_alloc&) {
     context.gathering.reset();
   }
 }
 
 // However the area ends, a _1.2 that a DOS program left goes with it.
-void endArea(RunContext& context, AreaState& state, const std::string& note) {
-  trap(state, [&] { removeStaleListing(context.paths); });
+void endArea(AreaContext& context, AreaState& state, const std::string& note) {
+  trap([&] { removeStaleListing(context.paths); });
   noteArea(context, state, note);
   writeOrLose(context.report, context.outcome, [&] { closeAreaSection(context.report); });
 }
@@ -135,7 +133,7 @@ struct ListLeft {
   std::string problem;
 };
 
-void leaveAsItIs(RunContext& context, AreaState& state, const ListLeft& left) {
+void leaveAsItIs(AreaContext& context, AreaState& state, const ListLeft& left) {
   endArea(context, state, left.note);
   reportProblem(context.outcome, state.area.listPath, left.problem);
   ++context.outcome.notMaintained;
@@ -144,7 +142,7 @@ void leaveAsItIs(RunContext& context, AreaState& state, const ListLeft& left) {
 std::string entriesText(int count) { return count == 1 ? "1 entry" : std::to_string(count) + " entries"; }
 
 // The probe for writing failed.
-ListLeft unwritable(RunContext& context, const std::string& listPath, const Failure& failure) {
+ListLeft unwritable(AreaContext& context, const std::string& listPath, const Failure& failure) {
   using Kind = Failure::Kind;
   if (failure.kind == Kind::readOnly) return {listPath + " is read-only: left as it is", "read-only: left as it is"};
   if (failure.kind == Kind::notAFile) return {"Can't find " + listPath, "not found (" + failure.reason + "): left as it is"};
@@ -156,29 +154,30 @@ ListLeft unwritable(RunContext& context, const std::string& listPath, const Fail
           "cannot be written (" + reasonInWords(failure, context.paths, listPath) + "): left as it is"};
 }
 
-ListLeft unreadable(RunContext& context, const std::string& listPath, const Failure& failure) {
+ListLeft unreadable(AreaContext& context, const std::string& listPath, const Failure& failure) {
   return {"Can't read " + listPath,
           "cannot be read (" + reasonInWords(failure, context.paths, listPath) + "): left as it is"};
 }
 
-ListLeft tooLargeList(RunContext& context, const AreaState& state) {
+ListLeft tooLargeList(AreaContext& context, const AreaState& state) {
   int count = state.entryLineCount;
   // Short of the limit, it was memory that ran out.
-  std::string why = count >= context.site.entryLimit ? ", EntryLimit is " + std::to_string(context.site.entryLimit)
+  std::string why = count >= context.settings.entryLimit ? ", EntryLimit is " + std::to_string(context.settings.entryLimit)
                                                      : ", more than memory holds";
   return {state.area.listPath + " Is Too Large To Process", entriesText(count) + why + ": left as it is"};
 }
 
 // The probe: a missing list is created in its directory (as an empty
 // one), then the list is opened for reading. Nothing when both went well.
-std::optional<ListLeft> openList(RunContext& context, const std::string& listPath, TextFile& list) {
+std::optional<ListLeft> openList(AreaContext& context, const std::string& listPath, TextFile& list) {
   try {
     TextFile probe = openForAppending(context.paths, listPath);
     closeFile(probe);
-  } catch (const LeadsOutside&) {
-    // Someone's link to a file that is not the board's: never written.
-    return ListLeft{listPath + " leads outside the board: left as it is", "leads outside the board: left as it is"};
   } catch (const Failure& failure) {
+    // Someone's link to a file that is not the board's: never written.
+    if (leadsOutside(failure)) {
+      return ListLeft{listPath + " leads outside the board: left as it is", "leads outside the board: left as it is"};
+    }
     return unwritable(context, listPath, failure);
   }
   try {
@@ -199,26 +198,26 @@ std::string folderOf(const std::string& listPath) {
 
 // An area directory that is out is a problem of the night only where it
 // cost the list something: entries whose file was not found there.
-void reportOutage(RunContext& context, const AreaState& state) {
+void reportOutage(AreaContext& context, const AreaState& state) {
   if (!state.directoryMissing && !state.directoryEmpty) return;
-  bool skipping = context.options.skipMissing;
+  bool skipping = context.settings.skipMissing;
   int count = skipping ? state.skippedCount : state.offlineCount;
   if (count == 0) return;
   std::string done = skipping ? (count == 1 ? " left as it is" : " left as they are")
-                              : context.options.deleteMissing ? " marked, nothing deleted" : " marked";
+                              : context.settings.deleteMissing ? " marked, nothing deleted" : " marked";
   reportProblem(context.outcome, state.area.directory, "not there: " + entriesText(count) + done);
 }
 
 // The diff of a list just rewritten, against the list as read; nothing for
 // a list that changed only in its date. Only the diff is kept.
-void keepDiff(RunContext& context, const std::string& listPath, const std::string& hostPath, ListCopy& oldCopy,
+void keepDiff(AreaContext& context, const std::string& listPath, const std::string& hostPath, ListCopy& oldCopy,
               ListCopy& newCopy) {
   // Without memory for the comparison the list stays rewritten; its diff
   // says that it is missing.
   bool made = false;
   try {
     if (!oldCopy.lost && !newCopy.lost) {
-      std::string diff = listDiff(oldCopy.text, newCopy.text, listPath, hostPath);
+      std::string diff = listDiff(oldCopy.text, newCopy.text, listPath, hostPath, lastUpdatedLead());
       if (!diff.empty()) context.listDiffs.push_back(std::move(diff));
       made = true;
     }
@@ -235,7 +234,7 @@ void keepDiff(RunContext& context, const std::string& listPath, const std::strin
 
 // A list that a link takes out of the board is never written: whoever
 // planted the link gets nothing written where it points.
-void finishArea(RunContext& context, AreaState& state, ListRewrite rewrite) {
+void finishArea(AreaContext& context, AreaState& state, ListRewrite rewrite) {
   const std::string& listPath = state.area.listPath;
   if (rewrite == ListRewrite::changed) {
     // A list the board changed meanwhile is no fault of the disk: the next
@@ -266,7 +265,7 @@ void finishArea(RunContext& context, AreaState& state, ListRewrite rewrite) {
 
 }  // namespace
 
-void maintainList(RunContext& context, FileArea area, std::string_view nextDirectory) {
+void maintainList(AreaContext& context, FileArea area, std::string_view nextDirectory) {
   area.listPath = trim(area.listPath);
   area.directory = trim(area.directory);
   area.title = trim(area.title);
@@ -280,8 +279,7 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   ++context.outcome.lists;
   // A report that cannot be written loses its lines, not the list's maintenance.
   writeOrLose(context.report, context.outcome, [&] { openAreaSection(context.report, listPath, state.area.directory); });
-  if (!context.options.quiet) trap(state, [&] { showAreaRow(context.console, listPath, state.area.directory); });
-  state.failureFlag = false;
+  if (!context.settings.quiet) trap([&] { showAreaRow(context.console, listPath, state.area.directory); });
 
   TextFile list;
   if (std::optional<ListLeft> left = openList(context, listPath, list)) {
@@ -291,14 +289,14 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   std::uint64_t links = 0;
   state.listStamp = fileStamp(context.paths.disk(), list.hostPath(), &links);
   std::string hostPath;
-  if (context.keepDiffs) hostPath = list.hostPath();
+  if (context.settings.keepDiffs) hostPath = list.hostPath();
   // The text as read is no longer than the file: every line loses its end
   // of line, or its leading blanks, for the separator it may gain.
   if (state.listStamp) reserveEntryText(state.entries, state.listStamp->size);
   // Every area's directory is looked at: one that is out (a disc, a share)
   // marks the entries rather than losing them, whatever the switches.
   state.directoryMissing = !opensAsDirectory(context.paths, state.area.directory);
-  if (context.options.deleteMissing && !context.options.skipMissing) {
+  if (context.settings.deleteMissing && !context.settings.skipMissing) {
     state.directoryEmpty =
         !state.directoryMissing && !holdsListedFile(context.paths, state.area.directory, state.listStamp);
   }
@@ -312,8 +310,8 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   std::optional<Failure> unread;
   // With --diff the list as read is kept until its rewrite is compared with it.
   ListCopy oldCopy;
-  Reading reading = readEntries(context, state, list, unread, context.keepDiffs ? &oldCopy : nullptr);
-  trap(state, [&] { closeFile(list); });
+  Reading reading = readEntries(context, state, list, unread, context.settings.keepDiffs ? &oldCopy : nullptr);
+  trap([&] { closeFile(list); });
   if (reading != Reading::finished) {
     // A list that is left as it is gets its one note only.
     dropNotes(state);
@@ -326,16 +324,16 @@ void maintainList(RunContext& context, FileArea area, std::string_view nextDirec
   compareDirectory(context, state, context.gathering.get());
   std::string next = trim(nextDirectory);
   if (!next.empty()) gatherAhead(context, next);
-  std::vector<std::string> header = buildHeaderBlock(context.site.boardName, state.area.title, state.area.uploads,
+  std::vector<std::string> header = buildHeaderBlock(context.settings.boardName, state.area.title, state.area.uploads,
                                                      state.entryCount, state.offlineCount, state.byteTotal,
                                                      context.clock());
   sortEntries(state);
-  trap(state, [&] { beginArea(context.newFiles, state.area.title); });
+  trap([&] { beginArea(context.newFiles, state.area.title); });
   // The new list is kept as written, for its diff.
   ListCopy newCopy;
-  ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.site.continuationMarker,
-                                      context.keepDiffs ? &newCopy : nullptr);
-  if (context.keepDiffs && rewrite == ListRewrite::written) keepDiff(context, listPath, hostPath, oldCopy, newCopy);
+  ListRewrite rewrite = writeListFile(context.paths, state, header, context.newFiles, context.settings.continuationMarker,
+                                      context.settings.keepDiffs ? &newCopy : nullptr);
+  if (context.settings.keepDiffs && rewrite == ListRewrite::written) keepDiff(context, listPath, hostPath, oldCopy, newCopy);
   if (rewrite == ListRewrite::written && links > 1) {
     // The rewrite is a new file: the list's other names still hold the old one.
     reportWarning(context.outcome, listPath,

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "listfile/file_area.h"
-#include "run/run_context.h"
+#include "listfile/area_context.h"
 
 namespace ordeline {
 
@@ -11,6 +11,6 @@ namespace ordeline {
 // the rewritten list; every step runs under the area's error trap.
 // `nextDirectory`, when known, is the directory of the area that comes
 // next: it is gathered for its listing while this area is written.
-void maintainList(RunContext& context, FileArea area, std::string_view nextDirectory = {});
+void maintainList(AreaContext& context, FileArea area, std::string_view nextDirectory = {});
 
 }  // namespace ordeline

@@ -162,7 +162,6 @@ bool rewriteStep(AreaState& state, Step&& step) {
     step();
     return true;
   } catch (const Failure& failure) {
-    state.failureFlag = true;
     if (!state.rewriteFailure) state.rewriteFailure = failure;
     return false;
   }
@@ -202,13 +201,13 @@ ListRewrite writeListFile(DosPaths& paths, AreaState& state, const std::vector<s
     }
     std::string_view entry = entryAt(state.entries, static_cast<std::size_t>(k));
     bool entryIsNew = false;
-    trap(state, [&] { entryIsNew = isNew(newFiles, entry, state.area.directory); });
+    trap([&] { entryIsNew = isNew(newFiles, entry, state.area.directory); });
     forEachEntryLine(entry, continuationMarker, continuation, [&](std::string_view line) {
       write(line);
-      if (entryIsNew) trap(state, [&] { appendLine(newFiles, line); });
+      if (entryIsNew) trap([&] { appendLine(newFiles, line); });
     });
   }
-  trap(state, [&] { endAreaLines(newFiles); });
+  trap([&] { endAreaLines(newFiles); });
   bool changed = written && state.listStamp && fileStamp(paths.disk(), file.hostPath()) != state.listStamp;
   if (written && !changed) {
     written = rewriteStep(state, [&] { changed = commitReplacement(file, state.listStamp) == Replacement::fileChanged; });

@@ -5,8 +5,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "listfile/list_writer.h"
-
 namespace ordeline {
 
 namespace {
@@ -33,8 +31,8 @@ struct NumberedLines {
   std::vector<int> after;
 };
 
-NumberedLines numberLines(const std::vector<std::string_view>& before, const std::vector<std::string_view>& after) {
-  const std::string lead = lastUpdatedLead();
+NumberedLines numberLines(const std::vector<std::string_view>& before, const std::vector<std::string_view>& after,
+                          std::string_view lead) {
   std::unordered_map<std::string_view, int> numbers;
   numbers.reserve(before.size() + after.size());
   auto number = [&](std::string_view line) {
@@ -221,10 +219,10 @@ void appendLines(std::string& text, char mark, const std::vector<std::string_vie
 }  // namespace
 
 std::string listDiff(std::string_view oldText, std::string_view newText, std::string_view dosPath,
-                     std::string_view hostPath) {
+                     std::string_view hostPath, std::string_view dateLineLead) {
   std::vector<std::string_view> before = splitLines(oldText);
   std::vector<std::string_view> after = splitLines(newText);
-  std::vector<Change> changes = changesOf(numberLines(before, after));
+  std::vector<Change> changes = changesOf(numberLines(before, after, dateLineLead));
   if (changes.empty()) return {};
 
   std::string text;

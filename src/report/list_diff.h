@@ -12,12 +12,13 @@ namespace ordeline {
 
 // The unified diff, with one line of context, from a list's text as it was
 // to its text as the run wrote it. Lines end at LF, a CR before it dropped;
-// two lines that are both a header's "Last updated" line count as equal.
+// two lines that both begin with `dateLineLead` (a header's "Last updated"
+// line) count as equal.
 // Empty when nothing else differs. Otherwise "--- " + dosPath + " (" +
 // hostPath + ")", "+++ " + dosPath + " (new)" and the hunks, each line
 // ended by LF. Lines stay the bytes they are (code page 437).
 std::string listDiff(std::string_view oldText, std::string_view newText, std::string_view dosPath,
-                     std::string_view hostPath);
+                     std::string_view hostPath, std::string_view dateLineLead);
 
 // The diffs, a console line for each of their lines.
 void showListDiffs(Console& console, const std::vector<std::string>& diffs);

@@ -5,9 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "forum/area_list.h"
 #include "forum/forum_table.h"
-#include "listfile/list_maintainer.h"
 #include "host/board_lock.h"
 #include "host/board_root.h"
 #include "host/dry_run_disk.h"
@@ -18,6 +16,7 @@
 #include "report/list_diff.h"
 #include "run/closing_lines.h"
 #include "run/command_line.h"
+#include "run/passes.h"
 #include "run/run_context.h"
 #include "run/settings.h"
 #include "text/ascii.h"
@@ -37,32 +36,6 @@ void showBanner(RunContext& context) {
   rule += '\xC2';
   for (int i = 0; i < 32; ++i) rule += '\xC4';
   showLine(context.console, rule);
-}
-
-// Pass 1: the uploads list of every forum that names an upload directory.
-void maintainUploadLists(RunContext& context) {
-  std::vector<FileArea> areas;
-  for (const ForumRecord& forum : context.forums.slots) {
-    if (forum.uploadDir[0] == '\0' || trimLeft(forum.uploadDir).empty()) continue;
-    FileArea& area = areas.emplace_back();
-    area.listPath = forum.uploadListPath;
-    area.directory = trimRight(forum.uploadDir);
-    if (area.directory.empty() || area.directory.back() != '\\') area.directory += '\\';
-    area.title = forum.name;
-    area.uploads = true;
-  }
-  for (std::size_t i = 0; i < areas.size(); ++i) {
-    maintainList(context, areas[i], i + 1 < areas.size() ? std::string_view(areas[i + 1].directory) : std::string_view());
-  }
-}
-
-// Pass 2: every forum's area list file.
-void maintainAreaLists(RunContext& context) {
-  for (const ForumRecord& forum : context.forums.slots) {
-    std::string path = trimLeft(forum.areaListPath);
-    if (path.empty() || path[0] == '\0') continue;
-    processAreaList(context, path);
-  }
 }
 
 bool forumFileOpens(RunContext& context) {
@@ -138,8 +111,9 @@ void maintainBoard(RunContext& context) {
   beginRun(context.report, context.clock(), context.forumFileName);
   context.newFiles = makeNewFilesList(context.paths, context.site.reportDir, context.clock, context.country);
   writeHeader(context.newFiles, context.site.boardName);
-  maintainUploadLists(context);
-  maintainAreaLists(context);
+  AreaContext areas = areaContextOf(context);
+  maintainUploadLists(context.forums, areas);
+  maintainAreaLists(context.forums, areas);
   closeNewFiles(context.newFiles);
 }
 

@@ -39,13 +39,12 @@ TEST(AreaList, CuttingLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    FileArea area;
+    AreaLine area;
     ASSERT_EQ(areaFromLine(c.line, area), c.usable);
     if (!c.usable) continue;
     EXPECT_EQ(area.listPath, c.listPath);
     EXPECT_EQ(area.title, c.title);
     EXPECT_EQ(area.directory, c.directory);
-    EXPECT_FALSE(area.uploads);
   }
 }
 

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "listfile/list_maintainer.h"
 #include "support/list_fixtures.h"
@@ -33,19 +36,28 @@ TEST(RunCounts, ListsEntriesAndListsNotMaintainedAreCountedForTheWholeRun) {
   board.file("MANY.LST", fileLines(many));
 
   std::ostringstream errors;
-  RunContext context{SiteSettings{"", "", 4}, CountrySettings{}, RunOptions{true, true, true, false}, "FORUMS.DAT",
-                     DosPaths({}, board.dir.path()), fixedClock(board.setup.now), Console{}};
-  context.outcome.errors = &errors;
-  context.report = makeStatusReport(context.paths, "");
-  beginRun(context.report, context.clock(), context.forumFileName);
-  context.newFiles = makeNewFilesList(context.paths, "", context.clock, context.country);
+  DosPaths paths({}, board.dir.path());
+  Clock clock = fixedClock(board.setup.now);
+  Console console;
+  RunOutcome outcome;
+  outcome.errors = &errors;
+  StatusReport report = makeStatusReport(paths, "");
+  beginRun(report, clock(), "FORUMS.DAT");
+  NewFilesList newFiles = makeNewFilesList(paths, "", clock, CountrySettings{});
+  std::unique_ptr<DirectoryGathering> gathering;
+  std::vector<std::string> diffs;
+  AreaSettings settings;
+  settings.entryLimit = 4;
+  settings.deleteMissing = true;
+  settings.addFromDirectory = true;
+  settings.quiet = true;
+  AreaContext context{settings, paths, clock, console, report, outcome, newFiles, gathering, diffs};
   const FileArea areas[] = {{"ONE.LST", "ONE\\", "One", true},      {"TWO.LST", "TWO\\", "Two", true},
                             {"LOCKED.LST", "ONE\\", "Locked", true}, {"MANY.LST", "ONE\\", "Many", true},
                             {"NOWHERE\\NONE.LST", "ONE\\", "None", true}};
   for (const FileArea& area : areas) maintainList(context, area);
   closeNewFiles(context.newFiles);
 
-  const RunOutcome& outcome = context.outcome;
   EXPECT_EQ(outcome.lists, 5);
   EXPECT_EQ(outcome.deleted, 1);
   EXPECT_EQ(outcome.restored, 1);

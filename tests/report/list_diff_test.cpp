@@ -63,14 +63,14 @@ TEST(ListDiff, HunksAsDiffWritesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(listDiff(c.before, c.after, dosPath, hostPath), c.hunks.empty() ? "" : labels + c.hunks);
+    EXPECT_EQ(listDiff(c.before, c.after, dosPath, hostPath, lastUpdatedLead()), c.hunks.empty() ? "" : labels + c.hunks);
   }
 }
 
 TEST(ListDiff, CodePageBytesStayAsTheyAre) {
   std::string before = fileLines({"GAME.ZIP   \xAEOFFLINE\xAF 01-02-95  a game"});
   std::string after = fileLines({"GAME.ZIP        12  01-02-95  a game"});
-  EXPECT_EQ(listDiff(before, after, dosPath, hostPath), labels + "@@ -1 +1 @@\n-GAME.ZIP   \xAEOFFLINE\xAF 01-02-95  a game\n"
+  EXPECT_EQ(listDiff(before, after, dosPath, hostPath, lastUpdatedLead()), labels + "@@ -1 +1 @@\n-GAME.ZIP   \xAEOFFLINE\xAF 01-02-95  a game\n"
                                                                  "+GAME.ZIP        12  01-02-95  a game\n");
 }
 
@@ -148,7 +148,7 @@ TEST(ListDiff, RandomListsGiveTheShortestDiffThatApplies) {
       return made;
     };
     std::vector<std::string> before = lines(), after = lines();
-    std::string diff = listDiff(fileLines(before), fileLines(after), dosPath, hostPath);
+    std::string diff = listDiff(fileLines(before), fileLines(after), dosPath, hostPath, lastUpdatedLead());
     EXPECT_EQ(diff.empty(), before == after);
     EXPECT_EQ(applied(before, diff), after);
     EXPECT_EQ(changedLines(diff), before.size() + after.size() - 2 * commonLength(before, after)) << diff;
@@ -162,7 +162,7 @@ TEST(ListDiff, ListOfFiftyThousandEntries) {
   std::vector<std::string> after = before;
   after[10000] = "CHANGED.ZIP  marked";
   after.erase(after.begin() + 30000);
-  std::string diff = listDiff(fileLines(before), fileLines(after), dosPath, hostPath);
+  std::string diff = listDiff(fileLines(before), fileLines(after), dosPath, hostPath, lastUpdatedLead());
   EXPECT_EQ(diff, labels + "@@ -10000,3 +10000,3 @@\n " + before[9999] + "\n-" + before[10000] + "\n+" + after[10000] +
                       "\n " + before[10001] + "\n@@ -30000,3 +30000,2 @@\n " + before[29999] + "\n-" +
                       before[30000] + "\n " + before[30001] + "\n");
@@ -170,7 +170,7 @@ TEST(ListDiff, ListOfFiftyThousandEntries) {
   // Sorted from no order at all: every line moves, the diff still applies.
   std::vector<std::string> shuffled = before;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
-  std::string sorting = listDiff(fileLines(shuffled), fileLines(before), dosPath, hostPath);
+  std::string sorting = listDiff(fileLines(shuffled), fileLines(before), dosPath, hostPath, lastUpdatedLead());
   EXPECT_EQ(applied(shuffled, sorting), before);
 }
 
