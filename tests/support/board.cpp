@@ -1,5 +1,6 @@
 #include "support/board.h"
 
+#include "host/scratch_files.h"
 #include "listfile/list_writer.h"
 #include "support/forum_file.h"
 
@@ -50,11 +51,8 @@ std::string reportHeader(const RunSetup& setup, std::string_view forumFileName) 
 
 }  // namespace ordeline::testing
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <stdexcept>
 #include <utility>
 
@@ -80,17 +78,7 @@ DeepFolder deepFolder(std::string host, std::string dos) {
 }
 
 void setModified(const std::filesystem::path& file, int year, int month, int day, int hour, int minute) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = std::mktime(&local);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
+  if (!setLocalModifiedTime(file.native(), year, month, day, hour, minute)) throw std::runtime_error("utimensat failed");
 }
 
 }  // namespace ordeline::testing
