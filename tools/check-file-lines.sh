@@ -15,17 +15,9 @@ set -euo pipefail
 limit=500
 
 if [ "${1:-}" = "--prove" ]; then
-  self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
-  root=$(cd "${2:-$(dirname "$0")/..}" && pwd)
-  copy=$(mktemp -d)
-  trap 'rm -rf "$copy"' EXIT
-  cp -R "$root/src" "$copy/"
-  "$self" "$copy" 2>"$copy/.before" && before=0 || before=$?
-  if [ "$before" -gt 1 ]; then
-    cat "$copy/.before" >&2
-    echo "check-file-lines --prove: the check does not run on the tree as it is" >&2
-    exit 1
-  fi
+  here=$(cd "$(dirname "$0")" && pwd)
+  source "$here/prove_support.sh"
+  prove_copy check-file-lines "$here/$(basename "$0")" "$(cd "${2:-$here/..}" && pwd)"
   # FILE|LINES|EXPECTED: the file of the copy is grown (or made) to LINES
   # lines, and the check must name it (breach) or leave its output as it
   # was (allowed); the file is restored after.
@@ -48,16 +40,7 @@ if [ "${1:-}" = "--prove" ]; then
     have=$(wc -l <"$copy/$file")
     if [ "$have" -gt "$lines" ]; then head -n "$lines" "$copy/$file" >"$copy/.cut" && mv "$copy/.cut" "$copy/$file"; fi
     while [ "$(wc -l <"$copy/$file")" -lt "$lines" ]; do echo "// more" >>"$copy/$file"; done
-    status=0
-    "$self" "$copy" 2>"$copy/.after" || status=$?
-    added=$(diff "$copy/.before" "$copy/.after" || true)
-    if [ $status -eq 1 ] && grep -qF "> $file: $lines lines" <<<"$added"; then
-      got=breach
-    elif [ $status -eq "$before" ] && cmp -s "$copy/.before" "$copy/.after"; then
-      got=allowed
-    else
-      got="breach elsewhere"
-    fi
+    got=$(prove_outcome "$file: $lines lines")
     if [ $made -eq 1 ]; then rm "$copy/$file"; rmdir "$(dirname "$copy/$file")" 2>/dev/null || true; else mv "$copy/.saved" "$copy/$file"; fi
     if [ "$got" != "$expected" ]; then
       echo "check-file-lines --prove: $file at $lines lines: expected $expected, got $got" >&2

@@ -14,35 +14,10 @@
 set -euo pipefail
 
 if [ "${1:-}" = "--prove" ]; then
-  self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
-  root=$(cd "${2:-$(dirname "$0")/..}" && pwd)
-  copy=$(mktemp -d)
-  trap 'rm -rf "$copy"' EXIT
-  cp -R "$root/src" "$copy/"
-  "$self" "$copy" 2>"$copy/.before" && before=0 || before=$?
-  if [ "$before" -gt 1 ]; then
-    cat "$copy/.before" >&2
-    echo "check-include-direction --prove: the check does not run on the tree as it is" >&2
-    exit 1
-  fi
+  here=$(cd "$(dirname "$0")" && pwd)
+  source "$here/prove_support.sh"
+  prove_copy check-include-direction "$here/$(basename "$0")" "$(cd "${2:-$here/..}" && pwd)"
   failed=0
-  # Runs the check on the copy and compares with the copy as it was: a
-  # breach must fail the check and add a line that starts with `expect`;
-  # what is allowed must leave the output as it was.
-  outcome() {
-    local expected=$1 expect=$2 status=0
-    "$self" "$copy" 2>"$copy/.after" || status=$?
-    if [ "$expected" = breach ]; then
-      if [ $status -ne 1 ]; then echo allowed; return; fi
-      local added
-      added=$(diff "$copy/.before" "$copy/.after" || true)
-      if ! grep -qF "> $expect" <<<"$added"; then echo "breach elsewhere"; return; fi
-      echo breach
-    else
-      if [ $status -ne "$before" ] || ! cmp -s "$copy/.before" "$copy/.after"; then echo breach; return; fi
-      echo allowed
-    fi
-  }
   # FILE|LINE|EXPECTED: the line is added to the file of the copy, and the
   # check must name it (breach) or pass it (allowed); the file is restored after.
   cases=(
@@ -76,7 +51,7 @@ if [ "${1:-}" = "--prove" ]; then
     IFS='|' read -r file line expected <<<"$entry"
     cp "$copy/$file" "$copy/.saved"
     printf '%s\n' "$line" >>"$copy/$file"
-    got=$(outcome "$expected" "$file:$(wc -l <"$copy/$file"): ")
+    got=$(prove_outcome "$file:$(wc -l <"$copy/$file"): ")
     mv "$copy/.saved" "$copy/$file"
     if [ "$got" != "$expected" ]; then
       echo "check-include-direction --prove: '$line' in $file: expected $expected, got $got" >&2
@@ -86,14 +61,14 @@ if [ "${1:-}" = "--prove" ]; then
   # A folder the table does not name breaks it; an empty one is passed over.
   mkdir "$copy/src/extra"
   printf '#include "text/text.h"\n' >"$copy/src/extra/extra.cpp"
-  got=$(outcome breach "src/extra: ")
+  got=$(prove_outcome "src/extra: ")
   rm -r "$copy/src/extra"
   if [ "$got" != breach ]; then
     echo "check-include-direction --prove: a folder the table does not name: expected breach, got $got" >&2
     failed=1
   fi
   mkdir "$copy/src/empty"
-  got=$(outcome allowed "")
+  got=$(prove_outcome "")
   rmdir "$copy/src/empty"
   if [ "$got" != allowed ]; then
     echo "check-include-direction --prove: an empty folder: expected allowed, got $got" >&2
