@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "host/host_path.h"
 #include "dos/normal_form.h"
 #include "text/ascii.h"
 #include "text/sort_keys.h"
@@ -217,7 +218,7 @@ std::optional<std::string> DirectoryCache::lookUpWithKind(Disk& disk, const std:
     }
   }
   std::optional<std::string> found = lookUp(disk, hostDir, name);
-  if (found) kind = kindOf(joinedName(hostDir, *found));
+  if (found) kind = kindOf(joinedPath(hostDir, *found));
   return found;
 }
 
@@ -242,7 +243,7 @@ std::optional<std::string> DirectoryCache::lookUp(Disk& disk, const std::string&
   }
   // A directory that may be searched but not listed still opens names
   // given exactly.
-  if (onlySearchable(dir.error) && !disk.linkStatus(joinedName(hostDir, name)).error) {
+  if (onlySearchable(dir.error) && !disk.linkStatus(joinedPath(hostDir, name)).error) {
     return std::string(name);
   }
   return std::nullopt;

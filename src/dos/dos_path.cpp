@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/host_path.h"
 #include "dos/normal_form.h"
 #include "text/failure.h"
 
@@ -105,7 +106,7 @@ std::optional<std::string> hostPathFor(DosPaths& paths, std::string_view dosPath
         resolving = false;
       }
     }
-    host = joinedName(host, name);
+    host = joinedPath(host, name);
   }
   return host;
 }

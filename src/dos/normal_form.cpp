@@ -37,11 +37,4 @@ HostPath canonicalOr(const HostPath& hostPath) {
   return canonical ? normalForm(*canonical) : hostPath;
 }
 
-std::string joinedName(const std::string& hostDir, std::string_view name) {
-  std::string path = hostDir;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 }  // namespace ordeline

@@ -18,8 +18,4 @@ HostPath normalForm(const HostPath& hostPath);
 // host cannot resolve it.
 HostPath canonicalOr(const HostPath& hostPath);
 
-// A host directory in normal form (so "/" is the only one ending in a
-// separator) and a name in it.
-std::string joinedName(const std::string& hostDir, std::string_view name);
-
 }  // namespace ordeline

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_path.h"
 #include "dos/dos_name.h"
 #include "dos/normal_form.h"
 #include "text/ascii.h"
@@ -40,7 +41,7 @@ std::optional<FoundEntry> findInLastDirectory(PathContext context, std::string_v
   FoundEntry found;
   std::optional<std::string> entry = context.cache.lookUpWithKind(context.disk, hostDir, *name, found.kind);
   if (!entry) return std::nullopt;
-  if (wantHostPath || found.kind == EntryKind::unknown) found.hostPath = joinedName(hostDir, *entry);
+  if (wantHostPath || found.kind == EntryKind::unknown) found.hostPath = joinedPath(hostDir, *entry);
   return found;
 }
 
@@ -118,13 +119,13 @@ std::optional<std::string> resolvePath(PathContext context, std::string_view dos
       if (error && !onlySearchable(error)) {
         why = directoryTrouble(current.substr(current.rfind('/') + 1), error);
       } else if (forCreating && last) {
-        return joinedName(current, *name);
+        return joinedPath(current, *name);
       } else {
         why = last ? "no such file" : "no such directory " + inQuotes(*name);
       }
       return std::nullopt;
     }
-    current = joinedName(current, *found);
+    current = joinedPath(current, *found);
     ++depth;
     if (!last) {
       HostError error = context.cache.read(context.disk, current).error;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/host_path.h"
+
 namespace ordeline {
 
 namespace {
@@ -53,13 +55,6 @@ std::vector<std::string> componentsOf(std::string_view path) {
   return parts;
 }
 
-std::string joined(std::string_view dir, std::string_view name) {
-  std::string path(dir);
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 std::string parentOf(const std::string& path) {
   std::size_t cut = path.rfind('/');
   return cut == 0 || cut == std::string::npos ? std::string("/") : path.substr(0, cut);
@@ -73,7 +68,7 @@ std::string afterLink(const std::string& dir, std::string_view target, const std
   std::vector<std::string> parts = componentsOf(target);
   parts.insert(parts.end(), rest.begin(), rest.end());
   for (const std::string& part : parts) {
-    if (part != ".") path = joined(path, part);
+    if (part != ".") path = joinedPath(path, part);
   }
   return path;
 }
@@ -119,7 +114,7 @@ void walk(BoardRoots& roots, std::string path, bool withName, bool followLastLin
       if (!opened.error) {
         release();
         current = opened.file.handle;
-        canonical = joined(canonical, part);
+        canonical = joinedPath(canonical, part);
         continue;
       }
       if (opened.error.is(HostErrorKind::tooManyLinks) || opened.error.is(HostErrorKind::notDirectory)) {

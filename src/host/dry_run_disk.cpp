@@ -1,11 +1,12 @@
 #include "host/dry_run_disk.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <utility>
+
+#include "host/host_path.h"
 
 namespace ordeline {
 
@@ -33,10 +34,6 @@ struct DryRun {
   int nextHandle = firstHandle;
 };
 
-std::string joined(const std::string& directory, const std::string& name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
-}
-
 // A host directory with its links resolved, asked of the host once a run:
 // the board's directories stay where they are while it runs.
 std::string resolvedDirectory(DryRunFiles& files, const std::string& directory) {
@@ -49,10 +46,9 @@ std::string resolvedDirectory(DryRunFiles& files, const std::string& directory) 
 
 // The key of a path: its directory resolved, its name as given.
 std::string keyOf(DryRunFiles& files, const HostPath& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return path;
-  std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-  return joined(resolvedDirectory(files, directory), path.substr(slash + 1));
+  std::string_view name = lastName(path);
+  if (name.size() == path.size()) return path;
+  return joinedPath(resolvedDirectory(files, parentPath(path)), name);
 }
 
 // The changed file at a path, a last link followed when the host has one.
@@ -162,7 +158,7 @@ const HostError refused{HostErrorKind::notPermitted};
 Opened openIn(DryRun& run, File directory, const std::string& name, const WriteOpening& how) {
   std::optional<std::string> path = directoryPath(run, directory);
   if (!path) return {{}, HostError{HostErrorKind::unsupported}};
-  std::string key = joined(*path, name);
+  std::string key = joinedPath(*path, name);
   auto found = run.files->files.find(key);
   bool there = found != run.files->files.end() ? !found->second.removed : onHost(run, key);
   if (how.createNew && there) return {{}, HostError{HostErrorKind::exists}};
@@ -217,7 +213,7 @@ HostError write(DryRun& run, OpenCopy& copy, const char* bytes, std::size_t size
 HostError removeIn(DryRun& run, File directory, const std::string& name) {
   std::optional<std::string> path = directoryPath(run, directory);
   if (!path) return HostError{HostErrorKind::unsupported};
-  std::string key = joined(*path, name);
+  std::string key = joinedPath(*path, name);
   if (!exists(run, key)) return HostError{HostErrorKind::missing};
   if (HostError error = run.inner.mayAccess(*path, writeAccess | searchAccess)) return error;
   ChangedFile& gone = run.files->files[key];
@@ -229,8 +225,8 @@ HostError removeIn(DryRun& run, File directory, const std::string& name) {
 HostError renameIn(DryRun& run, File directory, const std::string& from, const std::string& to) {
   std::optional<std::string> path = directoryPath(run, directory);
   if (!path) return HostError{HostErrorKind::unsupported};
-  std::string fromKey = joined(*path, from);
-  std::string toKey = joined(*path, to);
+  std::string fromKey = joinedPath(*path, from);
+  std::string toKey = joinedPath(*path, to);
   if (!exists(run, fromKey)) return HostError{HostErrorKind::missing};
   if (HostError error = run.inner.mayAccess(*path, writeAccess | searchAccess)) return error;
   OpenCopy source;
@@ -250,8 +246,8 @@ HostError renameIn(DryRun& run, File directory, const std::string& from, const s
 HostError linkIn(DryRun& run, File directory, const std::string& from, const std::string& to) {
   std::optional<std::string> path = directoryPath(run, directory);
   if (!path) return HostError{HostErrorKind::unsupported};
-  std::string fromKey = joined(*path, from);
-  std::string toKey = joined(*path, to);
+  std::string fromKey = joinedPath(*path, from);
+  std::string toKey = joinedPath(*path, to);
   if (!exists(run, fromKey)) return HostError{HostErrorKind::missing};
   if (exists(run, toKey)) return HostError{HostErrorKind::exists};
   if (HostError error = run.inner.mayAccess(*path, writeAccess | searchAccess)) return error;
@@ -329,13 +325,13 @@ Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
   disk.reachDirectoryIn = [run](File directory, const std::string& name) {
     std::optional<std::string> parent = directoryPath(*run, directory);
     return noted(*run, run->inner.reachDirectoryIn(directory, name),
-                 parent ? std::optional<std::string>(joined(*parent, name)) : std::nullopt);
+                 parent ? std::optional<std::string>(joinedPath(*parent, name)) : std::nullopt);
   };
   disk.reachBeneath = [run](File directory, const std::string& relative) {
     std::optional<std::string> parent = directoryPath(*run, directory);
     Opened opened = run->inner.reachBeneath(directory, relative);
     if (opened.error || !parent) return opened;
-    std::string path = joined(*parent, relative);
+    std::string path = joinedPath(*parent, relative);
     return noted(*run, opened, run->inner.canonicalPath(path).value_or(path));
   };
   disk.duplicate = [run](File file) {
@@ -397,12 +393,12 @@ Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
   disk.statusIn = [run](File directory, const std::string& name) {
     std::optional<std::string> path = run->files->files.empty() ? std::nullopt : directoryPath(*run, directory);
     if (!path) return run->inner.statusIn(directory, name);
-    return statusAt(*run, joined(*path, name), [&] { return run->inner.statusIn(directory, name); });
+    return statusAt(*run, joinedPath(*path, name), [&] { return run->inner.statusIn(directory, name); });
   };
   disk.linkStatusIn = [run](File directory, const std::string& name) {
     std::optional<std::string> path = run->files->files.empty() ? std::nullopt : directoryPath(*run, directory);
     if (!path) return run->inner.linkStatusIn(directory, name);
-    return statusAt(*run, joined(*path, name), [&] { return run->inner.linkStatusIn(directory, name); });
+    return statusAt(*run, joinedPath(*path, name), [&] { return run->inner.linkStatusIn(directory, name); });
   };
   disk.removeIn = [run](File directory, const std::string& name) { return removeIn(*run, directory, name); };
   disk.renameIn = [run](File directory, const std::string& from, const std::string& to) {
