@@ -27,6 +27,11 @@ class NameList {
     std::size_t start = startOf(i);
     return std::string_view(bytes_).substr(start, ends_[i] - start - 1);
   }
+  // Asks the memory for where name `i` lies, ahead of reading it.
+  void prefetch(std::size_t i) const {
+    __builtin_prefetch(ends_.data() + i);
+    if (i > 0) __builtin_prefetch(ends_.data() + i - 1);
+  }
   // The name with its NUL, for the host's calls.
   const char* cString(std::size_t i) const { return bytes_.data() + startOf(i); }
   void reserve(std::size_t names, std::size_t bytes) {

@@ -163,8 +163,20 @@ std::vector<ListedFile> listedFiles(Disk& disk, const HostPath& hostDir, const L
   std::vector<unsigned char> shown(names.size());
   auto statRange = [&](std::size_t from, std::size_t to, LocalDays* days) {
     std::string name;
+    // A file's local time is made after the next file's stat: its day's
+    // slot, asked of the memory meanwhile, is then at hand.
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t waiting = none;
+    std::int64_t waitingTime = 0;
     for (std::size_t k = from; k < to; ++k) {
       std::uint32_t i = order[k];
+      // In inode order the names and facts are taken all over their
+      // buffers: the next one's are asked of the memory during this stat.
+      if (k + 2 < to) names.prefetch(order[k + 2]);
+      if (k + 1 < to) {
+        __builtin_prefetch(names[order[k + 1]].data());
+        __builtin_prefetch(&files[order[k + 1]], 1);
+      }
       // Asked of the directory where it opened, along the whole path where not.
       auto statusNow = [&] {
         if (directory.isOpen()) {
@@ -176,14 +188,19 @@ std::vector<ListedFile> listedFiles(Disk& disk, const HostPath& hostDir, const L
       bool dosName = isShortName(names[i]);
       std::optional<std::int64_t> changed;
       if (dosName) changed = factsBeforeTime(files[i], statusNow(), names[i]);
+      if (changed && days != nullptr) __builtin_prefetch(&slotOfDay(*days, floorDiv(*changed, 86400)));
+      if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]) ? shownListed : notShown;
+      waiting = none;
       if (changed) {
-        shown[i] = localTime(*changed, days, files[i]) ? shownListed : notShown;
+        waiting = i;
+        waitingTime = *changed;
       } else {
         // Only names DOS cannot see cost a stat beyond the listing's own.
         bool noted = !dosName && hostOnly != nullptr && isHostOnlyFile(files[i], statusNow());
         shown[i] = noted ? shownApart : notShown;
       }
     }
+    if (waiting != none) shown[waiting] = localTime(waitingTime, days, files[waiting]) ? shownListed : notShown;
   };
   // A directory of many thousand files is taken in parts side by side:
   // the run waits for its listing, and the stat calls do not get dearer.
