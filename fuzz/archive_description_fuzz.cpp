@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkChild(childPeak, before);
   static const HostPath upload = joinedPath(scratchDir(), "UPLOAD");
   writeBytes(upload, bytes);
-  Disk disk = posixDisk();
+  Disk disk = hostDisk();
   require(archiveDescription(disk, upload) == lines, "the archive as a file gives other lines than in memory");
   checkLines(descriptionLines(bytes), size, "a text's lines break the rules");
   return 0;

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)made;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  Disk disk = posixDisk();
+  Disk disk = hostDisk();
   CountrySettings locale;
   locale.dateOrder = DateOrder::dayMonthYear;
   locale.dateSeparator = '.';

@@ -19,7 +19,7 @@ struct ForumsHost {
   std::optional<std::string> settingsVariable;  // ORDELINE_CFG
   std::ostream* out = nullptr;
   std::ostream* errors = nullptr;
-  Disk disk = posixDisk();  // every file the command reads or writes goes through it
+  Disk disk = hostDisk();  // every file the command reads or writes goes through it
 };
 
 // The exit statuses.

@@ -20,6 +20,6 @@ int main(int argc, char** argv) {
   if (const char* variable = std::getenv("ORDELINE_CFG")) host.settingsVariable = std::string(variable);
   host.out = &std::cout;
   host.errors = &std::cerr;
-  host.disk = ordeline::posixDisk();
+  host.disk = ordeline::hostDisk();
   return ordeline::runForumsCommand(std::vector<std::string>(argv + 1, argv + argc), host);
 }

@@ -33,7 +33,7 @@ class DosPaths {
   // They stay out for the run, failing every open as an unmapped drive does,
   // and their directories are never looked at again.
   // Every look at the host's files goes to `disk`.
-  DosPaths(DriveMap drives, HostPath currentDir, std::set<char> drivesOut = {}, Disk disk = posixDisk());
+  DosPaths(DriveMap drives, HostPath currentDir, std::set<char> drivesOut = {}, Disk disk = hostDisk());
 
   // The host path of the existing file or directory that a DOS path names.
   // Throws Failure for an unmapped drive, an invalid name or a missing one;
@@ -117,7 +117,7 @@ class DosPaths {
   PathContext context() { return PathContext{drives_, cache_, disk_, lastDirectory_}; }
 
   // First of the members: the others are made with it.
-  Disk disk_ = posixDisk();
+  Disk disk_ = hostDisk();
   Drives drives_;
   DirectoryCache cache_;
   std::optional<LastDirectory> lastDirectory_;

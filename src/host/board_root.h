@@ -59,7 +59,7 @@ struct BoardRoot {
 class BoardRoots {
  public:
   // Directories that cannot be opened are no part of the board.
-  explicit BoardRoots(const std::vector<HostPath>& directories, Disk disk = posixDisk());
+  explicit BoardRoots(const std::vector<HostPath>& directories, Disk disk = hostDisk());
   ~BoardRoots();
   BoardRoots(const BoardRoots&) = delete;
   BoardRoots& operator=(const BoardRoots&) = delete;

@@ -153,8 +153,8 @@ struct Disk {
   std::function<std::optional<HostPath>(const HostPath& path)> canonicalPath;
 };
 
-// The host's own files.
-Disk posixDisk();
+// The host's own files: disk_posix.cpp, or win32_disk.cpp on Windows.
+Disk hostDisk();
 
 // readAt again until `size` bytes, the end of the file or a failure.
 ReadAnswer readFullyAt(Disk& disk, File file, std::int64_t offset, char* into, std::size_t size);

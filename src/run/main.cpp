@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   }
   if (const char* variable = std::getenv("ORDELINE_CFG")) host.settingsVariable = std::string(variable);
   host.localeCountry = ordeline::countryFromLocale();
-  host.disk = ordeline::posixDisk();
+  host.disk = ordeline::hostDisk();
   host.clock = ordeline::systemClock();
   host.console = ordeline::Console{&std::cout, ordeline::localeIsUtf8()};
   host.errors = &std::cerr;

@@ -14,7 +14,7 @@ namespace ordeline {
 
 // What the run needs of the host; main() fills it from the real one.
 struct Host {
-  Disk disk = posixDisk();  // every file operation of the run goes to it
+  Disk disk = hostDisk();  // every file operation of the run goes to it
   HostPath currentDir;
   std::optional<std::string> settingsVariable;  // ORDELINE_CFG
   CountrySettings localeCountry;

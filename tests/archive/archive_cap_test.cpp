@@ -296,7 +296,7 @@ TEST(ArchiveCap, SolidPpmd) {
     testing::TempDir dir;
     testing::writeBytes(dir / "SOLID.7Z", archive);
     std::uint64_t childPeak = 0;
-    Disk disk = posixDisk();
+    Disk disk = hostDisk();
     std::uint64_t before = residentNow();
     EXPECT_EQ(archiveDescription(disk, dir / "SOLID.7Z", &childPeak), c.lines);
     EXPECT_TRUE(withinCap(childPeak, before));

@@ -58,7 +58,7 @@ std::string shrunkZip() {
 // read when `failReads` is set: no host file lies behind it, so whatever the
 // archive reader gets it gets through the Disk.
 Disk diskHolding(const std::string& bytes, bool failReads = false) {
-  Disk disk = posixDisk();
+  Disk disk = hostDisk();
   constexpr int handle = 1000;
   disk.openForReading = [](const HostPath& path) {
     return path == "/UPLOAD" ? Opened{File{handle}, {}} : Opened{File{}, HostError{HostErrorKind::missing}};
@@ -249,7 +249,7 @@ TEST(ArchiveDescription, DataBudget) {
 
 TEST(ArchiveDescription, HostFiles) {
   testing::TempDir dir;
-  Disk disk = posixDisk();
+  Disk disk = hostDisk();
   testing::writeBytes(dir / "GAME.ZIP", makeArchive(deflatedZip, {file("FILE_ID.DIZ", typicalDiz)}));
   EXPECT_EQ(archiveDescription(disk, dir / "GAME.ZIP"), typicalLines);
   // What is not a regular file is never read: a FIFO would hang the run.

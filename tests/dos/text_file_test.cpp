@@ -75,7 +75,7 @@ std::string nul(std::string_view text) {
 // every change in memory, and reaches the board's directories itself.
 std::shared_ptr<DryRunFiles> runDry(DosPaths& paths, const HostPath& board) {
   auto files = std::make_shared<DryRunFiles>();
-  paths = DosPaths{{{'C', board}}, board, {}, dryRunDisk(posixDisk(), files)};
+  paths = DosPaths{{{'C', board}}, board, {}, dryRunDisk(hostDisk(), files)};
   return files;
 }
 

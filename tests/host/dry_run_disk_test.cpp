@@ -53,7 +53,7 @@ struct DryRunDiskTest : ::testing::Test {
 
   TempDir temp;
   std::shared_ptr<DryRunFiles> files = std::make_shared<DryRunFiles>();
-  Disk disk = dryRunDisk(posixDisk(), files);
+  Disk disk = dryRunDisk(hostDisk(), files);
 };
 
 TEST_F(DryRunDiskTest, ChangesAreReadBackAndTheHostStaysAsItWas) {

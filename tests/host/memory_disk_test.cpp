@@ -288,7 +288,7 @@ std::string differences(const std::string& hostBase) {
             memoryBase);
   testing::entryAt(m, memoryBase + "/locked")->permissions = 0;
 
-  Disk host = posixDisk();
+  Disk host = hostDisk();
   Disk inMemory = testing::diskOn(memory);
   std::string found;
   for (const Case& c : cases()) {

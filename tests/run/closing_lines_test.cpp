@@ -92,7 +92,7 @@ TEST(ConsoleRows, EachRowIsOutBeforeItsListIsRewritten) {
   host.errors = &errors;
   // Each list is made to last after its flush, before its rename; a third
   // would be one too many.
-  host.disk = posixDisk();
+  host.disk = hostDisk();
   for (int nth = 1; nth <= 3; ++nth) {
     host.disk =
         testing::actingDisk(host.disk, testing::DiskCall::sync, nth, [&] { atRewrite.push_back(text.flushed); });

@@ -462,7 +462,7 @@ TEST(Faults, ListFolderThatVanishesBeforeTheRewrite) {
   // list was read, before it is rewritten.
   int removals = 0;
   fs::path lists = board.path("LISTS");
-  board.setup.disk = actingDisk(posixDisk(), DiskCall::openIn, 1, [&] {
+  board.setup.disk = actingDisk(hostDisk(), DiskCall::openIn, 1, [&] {
     fs::remove_all(lists);
     ++removals;
   }, ".GEN.LST.ordeline");
@@ -829,7 +829,7 @@ TEST(Faults, EntryAddedByTheBoardDuringTheRunIsNotLost) {
   UploadDuringTheRun upload;
   int appends = 0;
   // As the list's temporary file is made, after the list was read.
-  upload.board.setup.disk = actingDisk(posixDisk(), DiskCall::openIn, 1, [&] {
+  upload.board.setup.disk = actingDisk(hostDisk(), DiskCall::openIn, 1, [&] {
     upload.append();
     ++appends;
   }, ".GEN.LST.ordeline");
@@ -846,7 +846,7 @@ TEST(Faults, EntryAddedJustBeforeTheRenameIsNotLost) {
       listHeader(upload.board.setup, "", "General", true, 1, 0, 1) + fileLines({entry("A.ZIP", "1", "05-31-94", "a")});
   int appends = 0;
   // As the new list is made to last: after its flush, before the last look.
-  upload.board.setup.disk = actingDisk(posixDisk(), DiskCall::sync, 1, [&] {
+  upload.board.setup.disk = actingDisk(hostDisk(), DiskCall::sync, 1, [&] {
     // The new list is whole in its temporary file by now.
     EXPECT_EQ(readBytes(upload.board.path("LISTS/.GEN.LST.ordeline")), rewritten);
     upload.append();

@@ -11,12 +11,12 @@ namespace {
 using testing::TempDir;
 
 Settings parse(const std::string& text, const TempDir& dir, CountrySettings country = {}) {
-  Disk disk = posixDisk();
+  Disk disk = hostDisk();
   return parseSettings(disk, text, "ORDELINE.CFG", country, dir.path());
 }
 
 Settings load(const TempDir& dir, const std::optional<std::string>& variable, CountrySettings locale) {
-  Disk disk = posixDisk();
+  Disk disk = hostDisk();
   return loadSettings(disk, dir.path(), variable, locale);
 }
 

@@ -168,7 +168,7 @@ RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& argu
   host.currentDir = setup.currentDir;
   host.settingsVariable = setup.settingsVariable;
   host.localeCountry = setup.country;
-  host.disk = setup.disk ? *setup.disk : posixDisk();
+  host.disk = setup.disk ? *setup.disk : hostDisk();
   host.clock = std::move(clock);
   host.console = Console{&out, setup.utf8Console};
   host.errors = &err;

@@ -266,7 +266,7 @@ std::optional<HostPath> canonicalPath(const HostPath& path) {
 
 }  // namespace
 
-Disk posixDisk() {
+Disk hostDisk() {
   Disk disk;
   disk.openForReading = openForReading;
   disk.openWaitingForReading = openWaitingForReading;
