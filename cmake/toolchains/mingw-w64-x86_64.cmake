@@ -24,4 +24,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # The programs run here under Wine, in a Wine prefix of the build folder's
 # own (made on first use); see cmake/wine-run.sh.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../wine-run.sh ${CMAKE_BINARY_DIR}/wine)
+get_filename_component(ORDELINE_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../wine-run.sh ABSOLUTE)
+set(ORDELINE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ORDELINE_WINE_RUN} ${ORDELINE_WINE_PREFIX})
