@@ -8,9 +8,10 @@
 #   cmake/wine-server.sh WINEPREFIX stop     ends the prefix's server
 #
 # Without a running server every program start makes one, which costs it
-# about 2.7 s. A server keeps the standard output and error it was started
-# with, and a test or build step that starts one would wait for it: every
-# server here is started on /dev/null.
+# about 2.7 s. A server, and the Wine services (services.exe, winedevice.exe,
+# ...) that the first program under it starts, keep the standard output and
+# error they were started with, and a test or build step that started them
+# would wait for them to end: here all are started on /dev/null.
 set -eu
 WINEPREFIX=$1
 WINEDEBUG=-all
@@ -19,11 +20,14 @@ wine=${ORDELINE_WINE:-/usr/lib/wine/wine64}
 wineserver=${ORDELINE_WINESERVER:-/usr/lib/wine/wineserver}
 
 # wineserver -pN: the server ends N seconds after its last program. Status 2:
-# a server already runs in this prefix.
+# a server already runs in this prefix. A new one gets its services from a
+# program that does nothing.
 server() {
   status=0
   "$wineserver" "-p$1" < /dev/null > /dev/null 2>&1 || status=$?
-  if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+  if [ "$status" -eq 0 ]; then
+    "$wine" cmd /c exit < /dev/null > /dev/null 2>&1
+  elif [ "$status" -ne 2 ]; then
     echo "wine-server: wineserver failed with status $status" >&2
     exit 1
   fi
