@@ -115,6 +115,14 @@ configure /usr/src/googletest "$work/googletest-build" -DCMAKE_INSTALL_PREFIX="$
 cmake --build "$work/googletest-build" -j "$jobs" >> "$log" 2>&1 || fail "GoogleTest does not build"
 cmake --install "$work/googletest-build" >> "$log" 2>&1 || fail "GoogleTest does not install"
 
+# 5. The licences of what the Windows programs link in, for the release zip:
+# the run-time of GCC needs none (its run-time library exception).
+mkdir -p "$prefix/licenses"
+cp "$libarchive/COPYING" "$prefix/licenses/libarchive.txt"
+cp "$xz/COPYING" "$prefix/licenses/liblzma.txt"
+cp /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/licenses/zlib.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$prefix/licenses/mingw-w64.txt"
+
 # The mark goes last: a call cut short is made again from the start.
 touch "$prefix/.made"
 rm -rf "$work"
