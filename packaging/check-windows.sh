@@ -54,28 +54,10 @@ mkdir "$work/template"
   fail "the Windows ordeline-forums make failed"
 cmp -s "$work/FORUMS.DAT" "$work/template/c/BBS/FORUMS.DAT" || fail "the Windows ordeline-forums makes another FORUMS.DAT"
 
-# A file with the run's date (the year in four digits, as no list entry has
-# it) and time of day masked.
-masked() { LC_ALL=C sed -E 's#[0-9]{2}[-/.][0-9]{2}[-/.][0-9]{4}#<date>#g; s#[0-9]{2}:[0-9]{2}:[0-9]{2}#<time>#g' "$1"; }
-
-# What a run leaves: its status, its console and every file of the board's
-# drive C: (TREE). HOME is the folder the run starts in; RUNNER runs the
-# program given the switches.
-outcome() {
-  local runner=$1 home=$2 tree=$3
-  shift 3
-  local status=0
-  (cd "$home" && "$runner" 'C:\BBS\FORUMS.DAT' "$@" > "$work/out" 2> "$work/err") || status=$?
-  echo "status $status"
-  (cd "$tree" && find BBS -type f | LC_ALL=C sort) | while read -r file; do
-    echo "==== $file"
-    masked "$tree/$file"
-  done
-  for stream in out err; do
-    echo "==== standard $stream"
-    masked "$work/$stream"
-  done
-}
+# What a run leaves: its status, its console and every file of the
+# board's drive C: under BBS.
+. "$root/packaging/board-outcome.sh"
+outcome() { board_outcome "$work" "$1" "$2" "$3/BBS" "${@:4}"; }
 board=$work/board
 lay_board() {
   rm -rf "$board"
