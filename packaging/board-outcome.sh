@@ -6,13 +6,16 @@
 # it) and time of day masked.
 masked() { LC_ALL=C sed -E 's#[0-9]{2}[-/.][0-9]{2}[-/.][0-9]{4}#<date>#g; s#[0-9]{2}:[0-9]{2}:[0-9]{2}#<time>#g' "$1"; }
 
-# board_outcome WORK RUNNER HOME TREE [SWITCHES...]: the run's status, every
-# file under TREE and the run's console, masked. RUNNER is the command that
-# runs the program, started in HOME with 'C:\BBS\FORUMS.DAT' and the
-# switches; the console goes to files in WORK.
+# board_outcome WORK RUNNER HOME TREE DRIVE_C [SWITCHES...]: the run's status,
+# every file under TREE and the run's console, masked. RUNNER is the command
+# that runs the program, started in HOME with 'C:\BBS\FORUMS.DAT' and the
+# switches; the console goes to files in WORK. DRIVE_C, when not empty, is
+# the host path of drive C: as the run writes it: the console's host paths
+# in brackets that begin with it are masked, since each host writes its own.
 board_outcome() {
   local work=$1 runner=$2 home=$3 tree=$4
-  shift 4
+  export ORDELINE_DRIVE_C=$5
+  shift 5
   local status=0
   (cd "$home" && "$runner" 'C:\BBS\FORUMS.DAT' "$@" > "$work/out" 2> "$work/err") || status=$?
   echo "status $status"
@@ -22,6 +25,6 @@ board_outcome() {
   done
   for stream in out err; do
     echo "==== standard $stream"
-    masked "$work/$stream"
+    masked "$work/$stream" | perl -pe 's/\(\Q$ENV{ORDELINE_DRIVE_C}\E[^)]*\)/(<host path>)/g if length $ENV{ORDELINE_DRIVE_C}'
   done
 }

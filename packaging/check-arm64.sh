@@ -44,7 +44,7 @@ arm64_run() { LC_ALL=C "$arm64/emulated/ordeline" "$@"; }
 outcome() {
   rm -rf "$board"
   cp -a "$work/template" "$board"
-  board_outcome "$work" "$1" "$board" "$board" "${@:2}"
+  board_outcome "$work" "$1" "$board" "$board" "" "${@:2}"
 }
 runs=0
 for switches in "" "/A" "/D /A" "/S" "--dry-run /D /A"; do

@@ -54,10 +54,11 @@ mkdir "$work/template"
   fail "the Windows ordeline-forums make failed"
 cmp -s "$work/FORUMS.DAT" "$work/template/c/BBS/FORUMS.DAT" || fail "the Windows ordeline-forums makes another FORUMS.DAT"
 
-# What a run leaves: its status, its console and every file of the
-# board's drive C: under BBS.
+# What a run leaves: its status, its console (host paths masked: the
+# native run writes /tmp/..., the Windows run Z:\tmp\... or C:\...) and
+# every file of the board's drive C: under BBS.
 . "$root/packaging/board-outcome.sh"
-outcome() { board_outcome "$work" "$1" "$2" "$3/BBS" "${@:4}"; }
+outcome() { board_outcome "$work" "$1" "$2" "$3/BBS" "$4" "${@:5}"; }
 board=$work/board
 lay_board() {
   rm -rf "$board"
@@ -81,16 +82,16 @@ for switches in "" "/A" "/D /A" "/S" "--dry-run /D /A"; do
   read -r -a words <<< "$switches"
   runs=$((runs + 1))
   lay_board
-  outcome native_run "$board" "$board/c" "${words[@]}" > "$work/native-$runs.txt"
+  outcome native_run "$board" "$board/c" "$board/c" "${words[@]}" > "$work/native-$runs.txt"
   grep -q "File was sorted" "$work/native-$runs.txt" || fail "the native run with '$switches' sorted no list"
   lay_board
-  outcome windows_run "$board" "$board/c" "${words[@]}" > "$work/windows-$runs.txt"
+  outcome windows_run "$board" "$board/c" "Z:${board//\//\\}\\c" "${words[@]}" > "$work/windows-$runs.txt"
   cmp -s "$work/native-$runs.txt" "$work/windows-$runs.txt" ||
     fail "with '$switches' the Windows run differs:"$'\n'"$(diff -a "$work/native-$runs.txt" "$work/windows-$runs.txt" | head -40)"
   [ "$(home_files "$board")" = "$(home_files "$work/template")" ] || fail "with '$switches' the Windows run changed a file of the home"
   [ -f "$board/ORDELINE.LCK" ] || fail "with '$switches' the Windows run left no ORDELINE.LCK in the home"
   lay_drive_c
-  outcome c_run "$drive_c" "$drive_c" "${words[@]}" > "$work/drive-c-$runs.txt"
+  outcome c_run "$drive_c" "$drive_c" 'C:' "${words[@]}" > "$work/drive-c-$runs.txt"
   cmp -s "$work/native-$runs.txt" "$work/drive-c-$runs.txt" ||
     fail "with '$switches' the Windows run on C: without Drive lines differs:"$'\n'"$(diff -a "$work/native-$runs.txt" "$work/drive-c-$runs.txt" | head -40)"
 done
