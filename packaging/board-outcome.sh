@@ -2,6 +2,18 @@
 # run on the sample board leaves, in a form that two builds' runs can be
 # compared in.
 
+# sample_template WORK NATIVE_BUILD CROSS_FORUMS NAME: lays the sample board
+# once in WORK/template, for each run to copy with the same modification
+# times, and checks that the cross build's ordeline-forums (CROSS_FORUMS,
+# NAME the build's name in messages) makes the same FORUMS.DAT. Calls the
+# sourcing script's fail.
+sample_template() {
+  mkdir "$1/template"
+  "$root/packaging/sample-board.sh" "$1/template" "$2/ordeline-forums" > /dev/null
+  "$3" make "$1/template/forums.txt" "$1/FORUMS.DAT" > /dev/null || fail "the $4 ordeline-forums make failed"
+  cmp -s "$1/FORUMS.DAT" "$1/template/c/BBS/FORUMS.DAT" || fail "the $4 ordeline-forums makes another FORUMS.DAT"
+}
+
 # A file with the run's date (the year in four digits, as no list entry has
 # it) and time of day masked.
 masked() { LC_ALL=C sed -E 's#[0-9]{2}[-/.][0-9]{2}[-/.][0-9]{4}#<date>#g; s#[0-9]{2}:[0-9]{2}:[0-9]{2}#<time>#g' "$1"; }

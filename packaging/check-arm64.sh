@@ -30,15 +30,11 @@ done
 # 1. Both builds on the same board at the same path, one after the other, so
 # that only the clock can tell them apart. The board is laid once; each run
 # gets a copy with the same modification times.
+. "$root/packaging/board-outcome.sh"
 board=$work/board
-mkdir "$work/template"
-"$root/packaging/sample-board.sh" "$work/template" "$native/ordeline-forums" > /dev/null
-"$arm64/emulated/ordeline-forums" make "$work/template/forums.txt" "$work/FORUMS.DAT" > /dev/null ||
-  fail "the ARM64 ordeline-forums make failed"
-cmp -s "$work/FORUMS.DAT" "$work/template/c/BBS/FORUMS.DAT" || fail "the ARM64 ordeline-forums makes another FORUMS.DAT"
+sample_template "$work" "$native" "$arm64/emulated/ordeline-forums" ARM64
 
 # What a run leaves: its status, its console and every file of the board.
-. "$root/packaging/board-outcome.sh"
 native_run() { LC_ALL=C "$native/ordeline" "$@"; }
 arm64_run() { LC_ALL=C "$arm64/emulated/ordeline" "$@"; }
 outcome() {

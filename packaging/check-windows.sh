@@ -46,18 +46,13 @@ done
 "$root/cmake/wine-server.sh" "$windows/wine" start
 "$root/cmake/wine-server.sh" "$cprefix" start
 
-# 2. The sample board. It is laid once; each run gets a copy with the same
-# modification times.
-mkdir "$work/template"
-"$root/packaging/sample-board.sh" "$work/template" "$native/ordeline-forums" > /dev/null
-"$windows/emulated/ordeline-forums" make "$work/template/forums.txt" "$work/FORUMS.DAT" > /dev/null ||
-  fail "the Windows ordeline-forums make failed"
-cmp -s "$work/FORUMS.DAT" "$work/template/c/BBS/FORUMS.DAT" || fail "the Windows ordeline-forums makes another FORUMS.DAT"
+# 2. The sample board.
+. "$root/packaging/board-outcome.sh"
+sample_template "$work" "$native" "$windows/emulated/ordeline-forums" Windows
 
 # What a run leaves: its status, its console (host paths masked: the
 # native run writes /tmp/..., the Windows run Z:\tmp\... or C:\...) and
 # every file of the board's drive C: under BBS.
-. "$root/packaging/board-outcome.sh"
 outcome() { board_outcome "$work" "$1" "$2" "$3/BBS" "$4" "${@:5}"; }
 board=$work/board
 lay_board() {
