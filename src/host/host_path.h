@@ -15,10 +15,39 @@ namespace ordeline {
 // Turned into the host's own form only inside a Disk.
 using HostPath = std::string;
 
+#ifdef _WIN32
+// Windows takes either slash; the paths the program makes use the back one.
+constexpr char hostSeparator = '\\';
+constexpr std::string_view hostSeparators = "\\/";
+#else
 constexpr char hostSeparator = '/';
+constexpr std::string_view hostSeparators = "/";
+#endif
+
+constexpr bool isHostSeparator(char c) { return hostSeparators.find(c) != std::string_view::npos; }
 
 // Whether the path starts at the host's root.
 bool isAbsolutePath(std::string_view path);
+
+// How many bytes of the path its root takes: "/" on POSIX; "C:\",
+// "\\server\share\" or a lone "\" (the current drive's root) on Windows;
+// 0 for a relative path.
+std::size_t rootLength(std::string_view path);
+
+// The root in normal form (the host's separator, a final one).
+HostPath rootForm(std::string_view root);
+
+// Whether the path is in the form normalPath gives.
+bool isNormalPath(std::string_view path);
+
+// A normal path cut at its last separator: the directory that holds the
+// last name (a root whole) and that name; nothing for a root or a
+// relative path.
+struct PathSplit {
+  std::string_view directory;
+  std::string_view name;
+};
+std::optional<PathSplit> splitNormalPath(std::string_view normal);
 
 // `name` (a name or a relative path) in the directory `directory`; an
 // absolute `name` stands alone, an empty directory adds nothing.

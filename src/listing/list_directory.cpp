@@ -33,7 +33,7 @@ std::optional<ListedFile> namedFile(DosPaths& paths, const ListingRequest& reque
   std::optional<std::string> host = paths.findEntryIn(request.directory, name, kind);
   if (!host || kind == DosPaths::EntryKind::directory || kind == DosPaths::EntryKind::other) return std::nullopt;
   std::vector<ListedFile> found;
-  std::string_view shown = std::string_view(*host).substr(host->rfind('/') + 1);
+  std::string_view shown = lastName(*host);
   if (!addListedFile(paths.disk(), found, *host, shown) || !found.front().isFile) return std::nullopt;
   return found.front();
 }
