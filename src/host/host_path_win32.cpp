@@ -1,0 +1,87 @@
+#include <windows.h>
+
+#include "host/host_path.h"
+#include "host/wide_text_win32.h"
+#include "host/win32_error.h"
+
+namespace ordeline {
+
+namespace {
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Where the name that starts at `from` ends: at a separator or the end.
+std::size_t endOfName(std::string_view path, std::size_t from) {
+  std::size_t end = path.find_first_of(hostSeparators, from);
+  return end == std::string_view::npos ? path.size() : end;
+}
+
+}  // namespace
+
+std::size_t rootLength(std::string_view path) {
+  if (path.size() >= 3 && isDriveLetter(path[0]) && path[1] == ':' && isHostSeparator(path[2])) return 3;
+  if (path.size() >= 2 && isHostSeparator(path[0]) && isHostSeparator(path[1])) {
+    // "\\server\share\": both names, and the separator after them.
+    std::size_t server = endOfName(path, 2);
+    if (server == 2 || server == path.size()) return path.size();
+    std::size_t share = endOfName(path, server + 1);
+    return share == path.size() ? share : share + 1;
+  }
+  return !path.empty() && isHostSeparator(path[0]) ? 1 : 0;
+}
+
+// A lone separator is the root of whatever drive is current: not absolute.
+bool isAbsolutePath(std::string_view path) { return rootLength(path) > 1; }
+
+HostPath rootForm(std::string_view root) {
+  HostPath form(root);
+  for (char& c : form) {
+    if (isHostSeparator(c)) c = hostSeparator;
+  }
+  if (form.size() >= 2 && form[1] == ':' && form[0] >= 'a' && form[0] <= 'z') form[0] = static_cast<char>(form[0] - 'a' + 'A');
+  if (!form.empty() && form.back() != hostSeparator) form += hostSeparator;
+  return form;
+}
+
+CurrentDirectory currentDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0) return CurrentDirectory{HostPath(), lastHostError()};
+    if (length < path.size()) {
+      path.resize(length);
+      return CurrentDirectory{utf8Of(path), HostError{}};
+    }
+    path.resize(length);
+  }
+}
+
+std::optional<HostPath> resolvedPath(const HostPath& path) {
+  HostPath whole = path;
+  if (!isAbsolutePath(whole)) {
+    CurrentDirectory current = currentDirectory();
+    if (current.error) return std::nullopt;
+    whole = joinedPath(current.path, whole);
+  }
+  // Windows takes ".." by the names, not through links: so does this.
+  whole = normalPath(whole);
+  HostPath existing = whole;
+  for (;;) {
+    std::optional<std::wstring> wide = wideOf(existing);
+    if (!wide) return std::nullopt;
+    HANDLE handle = ::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      std::optional<HostPath> resolved = finalPathOf(handle);
+      ::CloseHandle(handle);
+      if (!resolved) return std::nullopt;
+      return existing.size() == whole.size() ? *resolved : joinedPath(*resolved, pathBelow(whole, existing));
+    }
+    // Only names that are not there are added as written.
+    if (!lastHostError().is(HostErrorKind::missing) || existing.size() == rootLength(existing)) return std::nullopt;
+    existing = parentPath(existing);
+  }
+}
+
+}  // namespace ordeline
