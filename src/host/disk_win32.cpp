@@ -145,15 +145,15 @@ StatusAnswer statusOfHandle(HANDLE handle) {
 
 // A file that cannot be opened even for its attributes (a system file held
 // by Windows) is still described by its directory entry.
-StatusAnswer statusOfEntry(const HostPath& path, const HostError& openError) {
+StatusAnswer statusOfEntry(const HostPath& path, bool followLinks, const HostError& openError) {
   std::optional<std::wstring> wide = wideOf(path);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!wide || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
     return StatusAnswer{FileStatus{}, openError};
   }
   FileStatus status;
-  status.type = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryType::link
-                                                                              : typeOf(data.dwFileAttributes, 0);
+  bool link = !followLinks && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  status.type = link ? EntryType::link : typeOf(data.dwFileAttributes, 0);
   status.permissions = permissionsOf(data.dwFileAttributes);
   status.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   status.links = 1;
@@ -161,14 +161,46 @@ StatusAnswer statusOfEntry(const HostPath& path, const HostError& openError) {
   return StatusAnswer{status, {}};
 }
 
+// Names as Windows compares them.
+bool sameName(std::string_view one, std::string_view other) {
+  std::optional<std::wstring> first = wideOf(one);
+  std::optional<std::wstring> second = wideOf(other);
+  return first && second &&
+         ::CompareStringOrdinal(first->data(), static_cast<int>(first->size()), second->data(),
+                                static_cast<int>(second->size()), TRUE) == CSTR_EQUAL;
+}
+
+std::optional<HostPath> finalPathOfPath(const HostPath& path) {
+  Handle opened = openPath(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (opened.error) return std::nullopt;
+  std::optional<HostPath> place = finalPathOf(opened.handle);
+  ::CloseHandle(opened.handle);
+  return place;
+}
+
+// Wine shows a POSIX link as a reparse point without a tag, which opens as
+// its target even when asked not to: a link all the same, known by where
+// it leads.
+bool leadsElsewhere(HANDLE handle, const HostPath& path) {
+  std::optional<std::wstring> wide = wideOf(path);
+  DWORD attributes = wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  std::optional<HostPath> place = finalPathOf(handle);
+  std::optional<HostPath> parent = finalPathOfPath(parentPath(path).empty() ? HostPath(".") : parentPath(path));
+  return place && parent && (parentPath(*place) != *parent || !sameName(lastName(*place), lastName(path)));
+}
+
 StatusAnswer pathStatus(const HostPath& path, bool followLinks) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   Handle opened = openPath(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, flags);
   if (opened.error) {
-    if (opened.error.is(HostErrorKind::denied)) return statusOfEntry(path, opened.error);
+    if (opened.error.is(HostErrorKind::denied)) return statusOfEntry(path, followLinks, opened.error);
     return StatusAnswer{FileStatus{}, opened.error};
   }
   StatusAnswer answer = statusOfHandle(opened.handle);
+  if (!followLinks && !answer.error && answer.status.type != EntryType::link && leadsElsewhere(opened.handle, path)) {
+    answer.status.type = EntryType::link;
+  }
   ::CloseHandle(opened.handle);
   return answer;
 }
@@ -235,15 +267,17 @@ Opened openDirectory(const HostPath& path) {
   return openDirectoryWith(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, 0);
 }
 
-// Whether the handle lies in the directory itself, by where Windows says
-// both are: a directory of the path swapped for a link since the directory
-// was opened would lead the name elsewhere.
-bool liesDirectlyIn(HANDLE handle, File directory) {
+// Whether the handle is `name` in the directory itself, by where Windows
+// says both are. A directory of the path swapped for a link since the
+// directory was opened would lead elsewhere, and so does a link that
+// Windows follows although it was asked not to (Wine's view of a POSIX
+// link: a reparse point without a tag).
+bool isNameIn(HANDLE handle, File directory, const std::string& name) {
   std::optional<HostPath> place = finalPathOf(handle);
   std::optional<OpenHandle> dir = entryOf(directory);
   if (!place || !dir) return false;
   std::optional<HostPath> dirPlace = finalPathOf(dir->handle);
-  return dirPlace && parentPath(*place) == *dirPlace;
+  return dirPlace && parentPath(*place) == *dirPlace && sameName(lastName(*place), name);
 }
 
 // A file just made where it must not be: gone again before its handle closes.
@@ -268,7 +302,11 @@ Opened openIn(File directory, const std::string& name, const WriteOpening& how) 
     error = lastHostError();
   } else if (isLinkTag(reparseTagOf(opened.handle, info.dwFileAttributes))) {
     error = hostErrorOfWin32(ERROR_CANT_RESOLVE_FILENAME);
-  } else if (!liesDirectlyIn(opened.handle, directory)) {
+  } else if (!how.createNew && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    // Windows refuses it too, but not Wine run as root: the attribute is
+    // the rule whoever runs the program.
+    error = hostErrorOfWin32(ERROR_ACCESS_DENIED);
+  } else if (!isNameIn(opened.handle, directory, name)) {
     if (how.createNew) removeMade(opened.handle);
     error = hostErrorOfWin32(ERROR_CANT_RESOLVE_FILENAME);
   } else if (how.way == WriteOpening::Way::emptying && !how.createNew && !::SetEndOfFile(opened.handle)) {
@@ -466,10 +504,9 @@ HostError renameIn(File directory, const std::string& from, const std::string& t
                    (old & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
   DWORD moved = ::GetFileAttributesW(fromWide->c_str());
   if (replacing && moved != INVALID_FILE_ATTRIBUTES) {
-    // The new file keeps what the old one was: hidden stays hidden. The
-    // read-only attribute of the new one comes from its permissions.
-    DWORD kept = (moved & ~keptAttributes) | (old & keptAttributes & ~FILE_ATTRIBUTE_READONLY) |
-                 (moved & FILE_ATTRIBUTE_READONLY);
+    // The new file is what the old one was: hidden stays hidden, read-only
+    // stays read-only.
+    DWORD kept = (moved & ~keptAttributes) | (old & keptAttributes);
     if (kept != moved) ::SetFileAttributesW(fromWide->c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept);
   }
   // Windows refuses to replace a read-only file; POSIX asks only the
@@ -570,7 +607,7 @@ Opened reachDirectoryIn(File directory, const std::string& name) {
   if (!path) return Opened{File{}, badFile()};
   Opened opened = openDirectoryWith(*path, FILE_TRAVERSE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
   if (opened.error) return opened;
-  if (!liesDirectlyIn(handleOf(opened.file), directory)) {
+  if (!isNameIn(handleOf(opened.file), directory, name)) {
     close(opened.file);
     return Opened{File{}, hostErrorOfWin32(ERROR_CANT_RESOLVE_FILENAME)};
   }
@@ -605,8 +642,13 @@ std::optional<std::string> linkText(File directory, const std::string& name) {
   DWORD got = 0;
   BOOL asked = ::DeviceIoControl(opened.handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
                                  static_cast<DWORD>(buffer.size()), &got, nullptr);
+  if (!asked || got < sizeof(LinkReparseData)) {
+    // No text to read (Wine's POSIX link): where it leads stands for it.
+    std::optional<HostPath> target = leadsElsewhere(opened.handle, *path) ? finalPathOfPath(*path) : std::nullopt;
+    ::CloseHandle(opened.handle);
+    return target;
+  }
   ::CloseHandle(opened.handle);
-  if (!asked || got < sizeof(LinkReparseData)) return std::nullopt;
   LinkReparseData data;
   std::memcpy(&data, buffer.data(), sizeof data);
   if (!isLinkTag(data.tag)) return std::nullopt;
@@ -641,13 +683,7 @@ Opened duplicate(File file) {
   return Opened{fileFor(std::move(*entry)), {}};
 }
 
-std::optional<HostPath> canonicalPath(const HostPath& path) {
-  Handle opened = openPath(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  if (opened.error) return std::nullopt;
-  std::optional<HostPath> canonical = finalPathOf(opened.handle);
-  ::CloseHandle(opened.handle);
-  return canonical;
-}
+std::optional<HostPath> canonicalPath(const HostPath& path) { return finalPathOfPath(path); }
 
 }  // namespace
 
