@@ -155,7 +155,7 @@ bool holdsListedFile(DosPaths& paths, std::string_view dosDirectory, const std::
   const NameList& names = paths.namesIn(hostDir);
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string_view name = names[i];
-    if (name == listingName || !isShortName(name)) continue;
+    if (name == listingName || !hasDosName(name)) continue;
     HostPath host = joinedPath(hostDir, name);
     // Sub-folders, what a bare mount point holds, need no stat.
     DosPaths::EntryKind kind = paths.kindOf(host);
