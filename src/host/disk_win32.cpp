@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/disk.h"
+#include "host/host_path_win32.h"
 #include "host/wide_text_win32.h"
 #include "host/win32_error.h"
 
@@ -75,7 +76,7 @@ struct Handle {
 };
 
 Handle openPath(const HostPath& path, DWORD access, DWORD creation, DWORD flags) {
-  std::optional<std::wstring> wide = wideOf(path);
+  std::optional<std::wstring> wide = widePath(path);
   if (!wide) return Handle{INVALID_HANDLE_VALUE, hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION)};
   HANDLE handle = ::CreateFileW(wide->c_str(), access, shareAll, nullptr, creation, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Handle{handle, lastHostError()};
@@ -146,7 +147,7 @@ StatusAnswer statusOfHandle(HANDLE handle) {
 // A file that cannot be opened even for its attributes (a system file held
 // by Windows) is still described by its directory entry.
 StatusAnswer statusOfEntry(const HostPath& path, bool followLinks, const HostError& openError) {
-  std::optional<std::wstring> wide = wideOf(path);
+  std::optional<std::wstring> wide = widePath(path);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!wide || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
     return StatusAnswer{FileStatus{}, openError};
@@ -163,8 +164,8 @@ StatusAnswer statusOfEntry(const HostPath& path, bool followLinks, const HostErr
 
 // Names as Windows compares them.
 bool sameName(std::string_view one, std::string_view other) {
-  std::optional<std::wstring> first = wideOf(one);
-  std::optional<std::wstring> second = wideOf(other);
+  std::optional<std::wstring> first = widePath(one);
+  std::optional<std::wstring> second = widePath(other);
   return first && second &&
          ::CompareStringOrdinal(first->data(), static_cast<int>(first->size()), second->data(),
                                 static_cast<int>(second->size()), TRUE) == CSTR_EQUAL;
@@ -182,7 +183,7 @@ std::optional<HostPath> finalPathOfPath(const HostPath& path) {
 // its target even when asked not to: a link all the same, known by where
 // it leads.
 bool leadsElsewhere(HANDLE handle, const HostPath& path) {
-  std::optional<std::wstring> wide = wideOf(path);
+  std::optional<std::wstring> wide = widePath(path);
   DWORD attributes = wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   std::optional<HostPath> place = finalPathOf(handle);
@@ -471,7 +472,7 @@ bool opensAsDirectory(const HostPath& path) {
 HostError removeIn(File directory, const std::string& name) {
   std::optional<HostPath> path = pathIn(directory, name);
   if (!path) return badFile();
-  std::optional<std::wstring> wide = wideOf(*path);
+  std::optional<std::wstring> wide = widePath(*path);
   if (!wide) return hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION);
   StatusAnswer answer = pathStatus(*path, false);
   if (answer.error) return answer.error;
@@ -496,8 +497,8 @@ HostError renameIn(File directory, const std::string& from, const std::string& t
   std::optional<HostPath> fromPath = pathIn(directory, from);
   std::optional<HostPath> toPath = pathIn(directory, to);
   if (!fromPath || !toPath) return badFile();
-  std::optional<std::wstring> fromWide = wideOf(*fromPath);
-  std::optional<std::wstring> toWide = wideOf(*toPath);
+  std::optional<std::wstring> fromWide = widePath(*fromPath);
+  std::optional<std::wstring> toWide = widePath(*toPath);
   if (!fromWide || !toWide) return hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION);
   DWORD old = ::GetFileAttributesW(toWide->c_str());
   bool replacing = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
@@ -525,8 +526,8 @@ HostError linkIn(File directory, const std::string& from, const std::string& to)
   std::optional<HostPath> fromPath = pathIn(directory, from);
   std::optional<HostPath> toPath = pathIn(directory, to);
   if (!fromPath || !toPath) return badFile();
-  std::optional<std::wstring> fromWide = wideOf(*fromPath);
-  std::optional<std::wstring> toWide = wideOf(*toPath);
+  std::optional<std::wstring> fromWide = widePath(*fromPath);
+  std::optional<std::wstring> toWide = widePath(*toPath);
   if (!fromWide || !toWide) return hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION);
   return answerOf(::CreateHardLinkW(toWide->c_str(), fromWide->c_str(), nullptr));
 }
@@ -558,7 +559,7 @@ EntryType typeOfFound(const WIN32_FIND_DATAW& found) {
 }
 
 HostError listDirectory(const HostPath& path, const ListedEntryVisitor& visit) {
-  std::optional<std::wstring> pattern = wideOf(joinedPath(path, "*"));
+  std::optional<std::wstring> pattern = widePath(joinedPath(path, "*"));
   if (!pattern) return hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION);
   WIN32_FIND_DATAW found;
   HANDLE search = ::FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
@@ -571,7 +572,7 @@ HostError listDirectory(const HostPath& path, const ListedEntryVisitor& visit) {
   }
   HostError error;
   for (;;) {
-    std::string name = utf8Of(found.cFileName);
+    std::string name = utf8Text(found.cFileName);
     if (name != "." && name != "..") visit(ListedEntry{name, typeOfFound(found), 0});
     if (!::FindNextFileW(search, &found)) {
       DWORD code = ::GetLastError();
@@ -584,7 +585,7 @@ HostError listDirectory(const HostPath& path, const ListedEntryVisitor& visit) {
 }
 
 std::uint64_t freeBytes(const HostPath& path) {
-  std::optional<std::wstring> wide = wideOf(path);
+  std::optional<std::wstring> wide = widePath(path);
   ULARGE_INTEGER available;
   if (!wide || !::GetDiskFreeSpaceExW(wide->c_str(), &available, nullptr, nullptr)) return 0;
   return available.QuadPart;

@@ -78,20 +78,6 @@ const Answer* answerOfCode(DWORD code) {
   return nullptr;
 }
 
-// Windows' own words, without the final stop and line end.
-std::string systemWords(DWORD code) {
-  wchar_t* text = nullptr;
-  DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string words = length > 0 ? utf8Of(std::wstring_view(text, length)) : std::string();
-  if (text != nullptr) ::LocalFree(text);
-  while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' ' || words.back() == '.')) {
-    words.pop_back();
-  }
-  return words.empty() ? "Windows error " + std::to_string(code) : words;
-}
-
 }  // namespace
 
 HostError hostErrorOfWin32(unsigned long code) {
@@ -122,7 +108,7 @@ HostError hostAnswerOf(HostErrorKind kind) {
 std::string hostMessage(const HostError& error) {
   DWORD code = static_cast<DWORD>(error.code);
   if (const Answer* answer = answerOfCode(code)) return std::string(answer->words);
-  return systemWords(code);
+  return windowsMessage(code);
 }
 
 }  // namespace ordeline

@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include "host/host_path.h"
+#include "host/host_path_win32.h"
 #include "host/wide_text_win32.h"
 #include "host/win32_error.h"
+#include "text/code_page.h"
 
 namespace ordeline {
 
@@ -43,6 +45,33 @@ HostPath rootForm(std::string_view root) {
   return form;
 }
 
+std::optional<std::wstring> widePath(std::string_view path) {
+  if (!isValidUtf8(path)) return std::nullopt;
+  return wideText(path);
+}
+
+HostPath pathOfFinalName(std::wstring_view finalName) {
+  constexpr std::wstring_view uncPrefix = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view longPrefix = L"\\\\?\\";
+  if (finalName.starts_with(uncPrefix)) return "\\\\" + utf8Text(finalName.substr(uncPrefix.size()));
+  if (finalName.starts_with(longPrefix)) return utf8Text(finalName.substr(longPrefix.size()));
+  return utf8Text(finalName);
+}
+
+std::optional<HostPath> finalPathOf(void* handle) {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    if (length < name.size()) {
+      name.resize(length);
+      return normalPath(pathOfFinalName(name));
+    }
+    name.resize(length);
+  }
+}
+
 CurrentDirectory currentDirectory() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -50,7 +79,7 @@ CurrentDirectory currentDirectory() {
     if (length == 0) return CurrentDirectory{HostPath(), lastHostError()};
     if (length < path.size()) {
       path.resize(length);
-      return CurrentDirectory{utf8Of(path), HostError{}};
+      return CurrentDirectory{utf8Text(path), HostError{}};
     }
     path.resize(length);
   }
@@ -67,7 +96,7 @@ std::optional<HostPath> resolvedPath(const HostPath& path) {
   whole = normalPath(whole);
   HostPath existing = whole;
   for (;;) {
-    std::optional<std::wstring> wide = wideOf(existing);
+    std::optional<std::wstring> wide = widePath(existing);
     if (!wide) return std::nullopt;
     HANDLE handle = ::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -4,48 +4,37 @@
 
 namespace ordeline {
 
-std::optional<std::wstring> wideOf(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  int size = static_cast<int>(text.size());
-  int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-  if (length <= 0) return std::nullopt;
+std::wstring wideText(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  int size = static_cast<int>(utf8.size());
+  int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
   return wide;
 }
 
-std::string utf8Of(std::wstring_view text) {
-  if (text.empty()) return std::string();
-  int size = static_cast<int>(text.size());
-  int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return std::string();
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
-  return bytes;
+std::string utf8Text(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  int size = static_cast<int>(wide.size());
+  int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
 }
 
-std::string utf8Of(const wchar_t* text) { return utf8Of(std::wstring_view(text)); }
-
-HostPath pathOfFinalName(std::wstring_view finalName) {
-  constexpr std::wstring_view uncPrefix = L"\\\\?\\UNC\\";
-  constexpr std::wstring_view longPrefix = L"\\\\?\\";
-  if (finalName.starts_with(uncPrefix)) return "\\\\" + utf8Of(finalName.substr(uncPrefix.size()));
-  if (finalName.starts_with(longPrefix)) return utf8Of(finalName.substr(longPrefix.size()));
-  return utf8Of(finalName);
-}
-
-std::optional<HostPath> finalPathOf(void* handle) {
-  std::wstring name(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = ::GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
-                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return std::nullopt;
-    if (length < name.size()) {
-      name.resize(length);
-      return normalPath(pathOfFinalName(name));
-    }
-    name.resize(length);
+std::string windowsMessage(unsigned long code) {
+  wchar_t* text = nullptr;
+  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+  if (text != nullptr) ::LocalFree(text);
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' ||
+                           words.back() == L'.')) {
+    words.pop_back();
   }
+  if (words.empty()) return "error " + std::to_string(code);
+  return utf8Text(words);
 }
 
 }  // namespace ordeline

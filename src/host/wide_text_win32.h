@@ -1,32 +1,21 @@
 #pragma once
 
-// Host paths and names between the program's UTF-8 bytes and the UTF-16 of
-// the wide Win32 calls: the one place of the Windows host files where that
-// happens.
+// The program's UTF-8 and the UTF-16 of Windows' wide calls, for the
+// Windows host files only.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "host/host_path.h"
-
 namespace ordeline {
 
-// The UTF-16 of a path or name; nothing for bytes that are no UTF-8, which
-// name nothing on Windows.
-std::optional<std::wstring> wideOf(std::string_view text);
+// Bytes that are no well-formed UTF-8 become U+FFFD.
+std::wstring wideText(std::string_view utf8);
+// Unpaired surrogates become U+FFFD.
+std::string utf8Text(std::wstring_view wide);
 
-// UTF-8 of UTF-16 from Windows; a lone surrogate, which no board name can
-// hold, becomes U+FFFD.
-std::string utf8Of(std::wstring_view text);
-std::string utf8Of(const wchar_t* text);
-
-// A path as GetFinalPathNameByHandleW gives it ("\\?\C:\x",
-// "\\?\UNC\server\share\x") in the program's form ("C:\x", "\\server\share\x").
-HostPath pathOfFinalName(std::wstring_view finalName);
-
-// The path of an open handle (a HANDLE) with every link resolved, in
-// normal form; nothing when Windows cannot tell it.
-std::optional<HostPath> finalPathOf(void* handle);
+// Windows' own words for an error code (GetLastError's) in UTF-8, without
+// the full stop and line end that close them, as strerror's would read;
+// the number where Windows has no words.
+std::string windowsMessage(unsigned long code);
 
 }  // namespace ordeline

@@ -13,8 +13,4 @@ HostError hostErrorOfWin32(unsigned long code);
 // GetLastError() as a HostError.
 HostError lastHostError();
 
-// A C library errno value as the Win32 answer that means the same, so
-// that one code space holds every answer of this host.
-HostError hostErrorOf(int errnoValue);
-
 }  // namespace ordeline
