@@ -4,6 +4,7 @@
 // need no look at the disk. The separator is named in one place, so that a
 // host that writes paths another way changes only these.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,11 @@ std::size_t depthOf(std::string_view normal);
 // The names of `path` below `root`, which it lies within, as a relative
 // path ("" when it is the root itself).
 std::string_view pathBelow(std::string_view path, std::string_view root);
+
+// The host's own drives by upper-case letter, each the root of one that is
+// there: a board whose settings map no drive has them as its own. None on
+// POSIX, which has no drives.
+std::map<char, HostPath> hostDriveRoots();
 
 // What the host says the current directory is.
 struct CurrentDirectory {

@@ -72,6 +72,24 @@ std::optional<HostPath> finalPathOf(void* handle) {
   }
 }
 
+std::map<char, HostPath> hostDriveRoots() {
+  std::map<char, HostPath> roots;
+  DWORD drives = ::GetLogicalDrives();
+  // An empty floppy or card drive answers, without a dialog that waits for one.
+  DWORD oldMode = 0;
+  ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+  for (int i = 0; i < 26; ++i) {
+    if ((drives & (1u << i)) == 0) continue;
+    HostPath root = std::string(1, static_cast<char>('A' + i)) + ":\\";
+    DWORD attributes = ::GetFileAttributesW(wideText(root).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      roots[static_cast<char>('A' + i)] = root;
+    }
+  }
+  ::SetThreadErrorMode(oldMode, nullptr);
+  return roots;
+}
+
 CurrentDirectory currentDirectory() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
