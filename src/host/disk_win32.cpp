@@ -83,11 +83,20 @@ Handle openPath(const HostPath& path, DWORD access, DWORD creation, DWORD flags)
   return Handle{handle, {}};
 }
 
-// The path of a name in an open directory.
+// The path of a name in an open directory, by where the directory was when
+// it was opened: for looking.
 std::optional<HostPath> pathIn(File directory, const std::string& name) {
   std::optional<OpenHandle> entry = entryOf(directory);
   if (!entry) return std::nullopt;
   return joinedPath(entry->path, name);
+}
+
+// The same by where the directory is now: a change lands in the directory
+// itself, moved or not, as it does through a POSIX directory descriptor.
+std::optional<HostPath> changedPathIn(File directory, const std::string& name) {
+  std::optional<OpenHandle> entry = entryOf(directory);
+  if (!entry) return std::nullopt;
+  return joinedPath(finalPathOf(entry->handle).value_or(entry->path), name);
 }
 
 // Symbolic links and junctions are the links; other reparse points (a
@@ -288,7 +297,7 @@ void removeMade(HANDLE handle) {
 }
 
 Opened openIn(File directory, const std::string& name, const WriteOpening& how) {
-  std::optional<HostPath> path = pathIn(directory, name);
+  std::optional<HostPath> path = changedPathIn(directory, name);
   if (!path) return Opened{File{}, badFile()};
   DWORD access = how.way == WriteOpening::Way::keeping ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
   // Emptied only once it is known to be no link, below.
@@ -470,7 +479,7 @@ bool opensAsDirectory(const HostPath& path) {
 }
 
 HostError removeIn(File directory, const std::string& name) {
-  std::optional<HostPath> path = pathIn(directory, name);
+  std::optional<HostPath> path = changedPathIn(directory, name);
   if (!path) return badFile();
   std::optional<std::wstring> wide = widePath(*path);
   if (!wide) return hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION);
@@ -493,38 +502,66 @@ HostError removeIn(File directory, const std::string& name) {
 constexpr DWORD keptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// Renames the open file to `to` in the open directory, as renameat does:
+// into the directory itself, wherever its path now leads.
+BOOL renameHandle(HANDLE file, HANDLE directory, const std::wstring& to) {
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = directory;
+  rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, to.data(), to.size() * sizeof(wchar_t));
+  return ::SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
 HostError renameIn(File directory, const std::string& from, const std::string& to) {
-  std::optional<HostPath> fromPath = pathIn(directory, from);
-  std::optional<HostPath> toPath = pathIn(directory, to);
-  if (!fromPath || !toPath) return badFile();
-  std::optional<std::wstring> fromWide = widePath(*fromPath);
+  std::optional<HostPath> fromPath = changedPathIn(directory, from);
+  std::optional<HostPath> toPath = changedPathIn(directory, to);
+  std::optional<OpenHandle> dir = entryOf(directory);
+  if (!fromPath || !toPath || !dir) return badFile();
+  std::optional<std::wstring> toName = widePath(to);
   std::optional<std::wstring> toWide = widePath(*toPath);
-  if (!fromWide || !toWide) return hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION);
+  if (!toName || !toWide) return hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION);
+  Handle moving = openPath(*fromPath, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (moving.error) return moving.error;
+  if (!isNameIn(moving.handle, directory, from)) {
+    ::CloseHandle(moving.handle);
+    return hostErrorOfWin32(ERROR_CANT_RESOLVE_FILENAME);
+  }
   DWORD old = ::GetFileAttributesW(toWide->c_str());
   bool replacing = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                    (old & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-  DWORD moved = ::GetFileAttributesW(fromWide->c_str());
-  if (replacing && moved != INVALID_FILE_ATTRIBUTES) {
+  FILE_BASIC_INFO basic{};
+  if (replacing && ::GetFileInformationByHandleEx(moving.handle, FileBasicInfo, &basic, sizeof basic)) {
     // The new file is what the old one was: hidden stays hidden, read-only
     // stays read-only.
-    DWORD kept = (moved & ~keptAttributes) | (old & keptAttributes);
-    if (kept != moved) ::SetFileAttributesW(fromWide->c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept);
+    DWORD kept = (basic.FileAttributes & ~keptAttributes) | (old & keptAttributes);
+    if (kept != basic.FileAttributes) {
+      FILE_BASIC_INFO changed{};  // times of 0 stay as they are
+      changed.FileAttributes = kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept;
+      ::SetFileInformationByHandle(moving.handle, FileBasicInfo, &changed, sizeof changed);
+    }
   }
   // Windows refuses to replace a read-only file; POSIX asks only the
   // directory. The attribute comes back if the rename fails.
   bool readOnly = replacing && (old & FILE_ATTRIBUTE_READONLY) != 0;
   if (readOnly) ::SetFileAttributesW(toWide->c_str(), old & ~FILE_ATTRIBUTE_READONLY);
-  if (!::MoveFileExW(fromWide->c_str(), toWide->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    HostError error = lastHostError();
-    if (readOnly) ::SetFileAttributesW(toWide->c_str(), old);
-    return error;
+  HostError error = answerOf(renameHandle(moving.handle, dir->handle, *toName));
+  ::CloseHandle(moving.handle);
+  if (error.code == ERROR_INVALID_PARAMETER || error.is(HostErrorKind::unsupported)) {
+    // A file system that renames by paths alone.
+    std::optional<std::wstring> fromWide = widePath(*fromPath);
+    error = answerOf(fromWide && ::MoveFileExW(fromWide->c_str(), toWide->c_str(),
+                                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   }
-  return {};
+  if (error && readOnly) ::SetFileAttributesW(toWide->c_str(), old);
+  return error;
 }
 
 HostError linkIn(File directory, const std::string& from, const std::string& to) {
-  std::optional<HostPath> fromPath = pathIn(directory, from);
-  std::optional<HostPath> toPath = pathIn(directory, to);
+  std::optional<HostPath> fromPath = changedPathIn(directory, from);
+  std::optional<HostPath> toPath = changedPathIn(directory, to);
   if (!fromPath || !toPath) return badFile();
   std::optional<std::wstring> fromWide = widePath(*fromPath);
   std::optional<std::wstring> toWide = widePath(*toPath);

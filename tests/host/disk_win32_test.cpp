@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,8 @@ HostPath hostPathOf(const fs::path& path) {
 }
 
 DWORD attributesOf(const fs::path& path) { return ::GetFileAttributesW(path.c_str()); }
+
+bool underWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 // A directory of its own for each test, on the disk under test.
 class WindowsDisk : public ::testing::Test {
@@ -105,8 +108,6 @@ TEST_F(WindowsDisk, TheReadOnlyAttributeIsTheWriteBits) {
   EXPECT_EQ(disk_.status(hostPathOf(root_)).status.permissions, 0777u);
 }
 
-bool underWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
 TEST_F(WindowsDisk, ARenameReplacesTheFileAndKeepsItsAttributes) {
   make("A.LST", "old");
   make(".A.LST.NEW", "new");
@@ -141,6 +142,35 @@ TEST_F(WindowsDisk, AFailedRenameLeavesTheReadOnlyFileAsItWas) {
   EXPECT_EQ(attributesOf(root_ / "A.LST"), before);
   EXPECT_NE(before & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(contentOf("A.LST"), "old");
+}
+
+// The directory moved aside after it was opened and another made in its
+// place, as the board's user might: the open directory is the one meant.
+TEST_F(WindowsDisk, ARenameLandsInTheDirectoryOpenedNotTheOneNowAtItsPath) {
+  if (underWine()) GTEST_SKIP() << "Wine names the handle of a moved directory by the path it was opened by";
+  ASSERT_TRUE(fs::create_directory(root_ / "LISTS"));
+  Opened lists = disk_.openDirectory(path("LISTS"));
+  ASSERT_FALSE(lists.error);
+  Opened made = disk_.openIn(lists.file, ".A.LST.NEW", WriteOpening{WriteOpening::Way::writeOnly, true, 0666});
+  ASSERT_FALSE(made.error);
+  ASSERT_FALSE(disk_.write(made.file, "new", 3));
+  disk_.close(made.file);
+  if (!::MoveFileExW((root_ / "LISTS").c_str(), (root_ / "MOVED").c_str(), 0)) {
+    disk_.close(lists.file);
+    GTEST_SKIP() << "this host moves no directory that a program holds open (error " << ::GetLastError() << ")";
+  }
+  ASSERT_TRUE(fs::create_directory(root_ / "LISTS"));
+  std::ofstream(root_ / "LISTS" / "A.LST", std::ios::binary) << "not this one";
+  HostError renamed = disk_.renameIn(lists.file, ".A.LST.NEW", "A.LST");
+  // Nor may a write reach the new directory by the old one's name.
+  Opened written = disk_.openIn(lists.file, "B.LST", WriteOpening{WriteOpening::Way::writeOnly, true, 0666});
+  if (!written.error) disk_.close(written.file);
+  disk_.close(lists.file);
+  EXPECT_FALSE(renamed) << hostMessage(renamed);
+  EXPECT_EQ(contentOf("MOVED\\A.LST"), "new");
+  EXPECT_EQ(contentOf("LISTS\\A.LST"), "not this one");
+  EXPECT_TRUE(written.error);
+  EXPECT_FALSE(fs::exists(root_ / "LISTS" / "B.LST"));
 }
 
 TEST_F(WindowsDisk, ASecondNameIsRefusedWhereANameIsTaken) {
