@@ -75,11 +75,29 @@ struct Handle {
   HostError error;
 };
 
+// Windows answers "path not found" both for a directory that is not there
+// and for a file where a directory should be; POSIX tells them apart.
+HostError pathNotFound(const HostPath& path) {
+  for (HostPath above = parentPath(path); !above.empty(); above = parentPath(above)) {
+    std::optional<std::wstring> wide = widePath(above);
+    DWORD attributes = wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? hostErrorOfWin32(ERROR_PATH_NOT_FOUND)
+                                                          : hostAnswerOf(HostErrorKind::notDirectory);
+    }
+    if (above.size() == rootLength(above)) break;
+  }
+  return hostErrorOfWin32(ERROR_PATH_NOT_FOUND);
+}
+
 Handle openPath(const HostPath& path, DWORD access, DWORD creation, DWORD flags) {
   std::optional<std::wstring> wide = widePath(path);
   if (!wide) return Handle{INVALID_HANDLE_VALUE, hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION)};
   HANDLE handle = ::CreateFileW(wide->c_str(), access, shareAll, nullptr, creation, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Handle{handle, lastHostError()};
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    return Handle{handle, code == ERROR_PATH_NOT_FOUND ? pathNotFound(path) : hostErrorOfWin32(code)};
+  }
   return Handle{handle, {}};
 }
 
@@ -603,7 +621,11 @@ HostError listDirectory(const HostPath& path, const ListedEntryVisitor& visit) {
                                      FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
     DWORD code = ::GetLastError();
-    // An empty directory (a drive's root has no "." to find).
+    // Not there, no directory, or an empty one (a drive's root has no "."
+    // to find): told apart as POSIX tells them.
+    StatusAnswer what = pathStatus(path, true);
+    if (what.error) return what.error;
+    if (what.status.type != EntryType::directory) return hostAnswerOf(HostErrorKind::notDirectory);
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {};
     return hostErrorOfWin32(code);
   }

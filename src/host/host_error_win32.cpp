@@ -37,6 +37,9 @@ constexpr Answer answers[] = {
     {ERROR_BAD_NETPATH, HostErrorKind::missing, ENOENT, "No such file or directory"},
     {ERROR_BAD_NET_NAME, HostErrorKind::missing, ENOENT, "No such file or directory"},
     {ERROR_NO_UNICODE_TRANSLATION, HostErrorKind::missing, ENOENT, "No such file or directory"},
+    // A drive without its disk, or with none mounted: as a mount point with nothing on it.
+    {ERROR_NOT_READY, HostErrorKind::missing, ENOENT, "No such file or directory"},
+    {ERROR_BAD_PATHNAME, HostErrorKind::missing, ENOENT, "No such file or directory"},
     {ERROR_DIRECTORY, HostErrorKind::notDirectory, ENOTDIR, "Not a directory"},
     {ERROR_ACCESS_DENIED, HostErrorKind::denied, EACCES, "Permission denied"},
     // Another program holds the file: refused as the bits would refuse it.

@@ -209,6 +209,11 @@ TEST_F(WindowsDisk, WindowsAnswersAreThePosixKinds) {
       {"file as directory", disk_.openDirectory(path("A.LST")).error, HostErrorKind::notDirectory,
        "Not a directory"},
       {"directory removed", disk_.removeIn(dir_, "SUB"), HostErrorKind::isDirectory, "Is a directory"},
+      {"file as a folder", disk_.status(path("A.LST\\X")).error, HostErrorKind::notDirectory, "Not a directory"},
+      {"file listed", disk_.listDirectory(path("A.LST"), [](const ListedEntry&) {}), HostErrorKind::notDirectory,
+       "Not a directory"},
+      {"missing listed", disk_.listDirectory(path("NONE"), [](const ListedEntry&) {}), HostErrorKind::missing,
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
