@@ -1,12 +1,12 @@
 #include <windows.h>
-#include <winioctl.h>
 
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "host/disk.h"
+#include "host/file_status_win32.h"
+#include "host/file_table_win32.h"
 #include "host/host_path_win32.h"
 #include "host/wide_text_win32.h"
 #include "host/win32_error.h"
@@ -15,239 +15,15 @@ namespace ordeline {
 
 namespace {
 
-// What a File number stands for.
-struct OpenHandle {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  HostPath path;           // where Windows says it is, for the calls on names in a directory
-  bool directory = false;  // reads answer "is a directory", as on POSIX
-  bool writable = false;
-};
-
-// The File numbers of the whole process, as a POSIX host's descriptors
-// are: a File opened through one hostDisk() is good for another, and the
-// gathering's helper threads open and close files beside the run's.
-struct HandleTable {
-  std::mutex lock;
-  std::vector<OpenHandle> slots;
-  std::vector<int> unused;
-};
-
-HandleTable& handleTable() {
-  static HandleTable table;
-  return table;
-}
-
-File fileFor(OpenHandle opened) {
-  HandleTable& table = handleTable();
-  std::lock_guard<std::mutex> guard(table.lock);
-  if (!table.unused.empty()) {
-    int number = table.unused.back();
-    table.unused.pop_back();
-    table.slots[static_cast<std::size_t>(number)] = std::move(opened);
-    return File{number};
-  }
-  table.slots.push_back(std::move(opened));
-  return File{static_cast<int>(table.slots.size() - 1)};
-}
-
-std::optional<OpenHandle> entryOf(File file) {
-  HandleTable& table = handleTable();
-  std::lock_guard<std::mutex> guard(table.lock);
-  if (file.handle < 0 || static_cast<std::size_t>(file.handle) >= table.slots.size()) return std::nullopt;
-  const OpenHandle& entry = table.slots[static_cast<std::size_t>(file.handle)];
-  if (entry.handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  return entry;
-}
-
-HANDLE handleOf(File file) {
-  std::optional<OpenHandle> entry = entryOf(file);
-  return entry ? entry->handle : INVALID_HANDLE_VALUE;
-}
-
 HostError badFile() { return hostErrorOfWin32(ERROR_INVALID_HANDLE); }
 
 HostError answerOf(BOOL done) { return done ? HostError{} : lastHostError(); }
 
-constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-struct Handle {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  HostError error;
-};
-
-// Windows answers "path not found" both for a directory that is not there
-// and for a file where a directory should be; POSIX tells them apart.
-HostError pathNotFound(const HostPath& path) {
-  for (HostPath above = parentPath(path); !above.empty(); above = parentPath(above)) {
-    std::optional<std::wstring> wide = widePath(above);
-    DWORD attributes = wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? hostErrorOfWin32(ERROR_PATH_NOT_FOUND)
-                                                          : hostAnswerOf(HostErrorKind::notDirectory);
-    }
-    if (above.size() == rootLength(above)) break;
-  }
-  return hostErrorOfWin32(ERROR_PATH_NOT_FOUND);
-}
-
-Handle openPath(const HostPath& path, DWORD access, DWORD creation, DWORD flags) {
-  std::optional<std::wstring> wide = widePath(path);
-  if (!wide) return Handle{INVALID_HANDLE_VALUE, hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION)};
-  HANDLE handle = ::CreateFileW(wide->c_str(), access, shareAll, nullptr, creation, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DWORD code = ::GetLastError();
-    return Handle{handle, code == ERROR_PATH_NOT_FOUND ? pathNotFound(path) : hostErrorOfWin32(code)};
-  }
-  return Handle{handle, {}};
-}
-
-// The path of a name in an open directory, by where the directory was when
-// it was opened: for looking.
-std::optional<HostPath> pathIn(File directory, const std::string& name) {
-  std::optional<OpenHandle> entry = entryOf(directory);
-  if (!entry) return std::nullopt;
-  return joinedPath(entry->path, name);
-}
-
-// The same by where the directory is now: a change lands in the directory
-// itself, moved or not, as it does through a POSIX directory descriptor.
-std::optional<HostPath> changedPathIn(File directory, const std::string& name) {
-  std::optional<OpenHandle> entry = entryOf(directory);
-  if (!entry) return std::nullopt;
-  return joinedPath(finalPathOf(entry->handle).value_or(entry->path), name);
-}
-
-// Symbolic links and junctions are the links; other reparse points (a
-// cloud file's, say) are the files they stand for.
-bool isLinkTag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
-
-DWORD reparseTagOf(HANDLE handle, DWORD attributes) {
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return 0;
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return 0;
-  return tag.ReparseTag;
-}
-
-// 100-nanosecond steps from 1601 to 1970.
-constexpr std::int64_t unixEpochInFileTime = 116444736000000000;
-
-void setModified(FileStatus& status, FILETIME time) {
-  std::int64_t ticks =
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) -
-      unixEpochInFileTime;
-  std::int64_t seconds = ticks / 10000000;
-  std::int64_t rest = ticks % 10000000;
-  if (rest < 0) {
-    rest += 10000000;
-    --seconds;
-  }
-  status.modifiedSeconds = seconds;
-  status.modifiedNanoseconds = rest * 100;
-}
-
-// The read-only attribute stands for the write bits: DOS's own rule.
-std::uint32_t permissionsOf(DWORD attributes) {
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0777;
-  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-}
-
-EntryType typeOf(DWORD attributes, DWORD tag) {
-  if (isLinkTag(tag)) return EntryType::link;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryType::directory : EntryType::regular;
-}
-
-StatusAnswer statusOfHandle(HANDLE handle) {
-  if (::GetFileType(handle) != FILE_TYPE_DISK) return StatusAnswer{FileStatus{}, {}};
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(handle, &info)) return StatusAnswer{FileStatus{}, lastHostError()};
-  FileStatus status;
-  status.type = typeOf(info.dwFileAttributes, reparseTagOf(handle, info.dwFileAttributes));
-  status.permissions = permissionsOf(info.dwFileAttributes);
-  status.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-  status.device = info.dwVolumeSerialNumber;
-  status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  status.links = info.nNumberOfLinks;
-  setModified(status, info.ftLastWriteTime);
-  return StatusAnswer{status, {}};
-}
-
-// A file that cannot be opened even for its attributes (a system file held
-// by Windows) is still described by its directory entry.
-StatusAnswer statusOfEntry(const HostPath& path, bool followLinks, const HostError& openError) {
-  std::optional<std::wstring> wide = widePath(path);
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!wide || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
-    return StatusAnswer{FileStatus{}, openError};
-  }
-  FileStatus status;
-  bool link = !followLinks && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  status.type = link ? EntryType::link : typeOf(data.dwFileAttributes, 0);
-  status.permissions = permissionsOf(data.dwFileAttributes);
-  status.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-  status.links = 1;
-  setModified(status, data.ftLastWriteTime);
-  return StatusAnswer{status, {}};
-}
-
-// Names as Windows compares them.
-bool sameName(std::string_view one, std::string_view other) {
-  std::optional<std::wstring> first = widePath(one);
-  std::optional<std::wstring> second = widePath(other);
-  return first && second &&
-         ::CompareStringOrdinal(first->data(), static_cast<int>(first->size()), second->data(),
-                                static_cast<int>(second->size()), TRUE) == CSTR_EQUAL;
-}
-
-std::optional<HostPath> finalPathOfPath(const HostPath& path) {
-  Handle opened = openPath(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  if (opened.error) return std::nullopt;
-  std::optional<HostPath> place = finalPathOf(opened.handle);
-  ::CloseHandle(opened.handle);
-  return place;
-}
-
-// Wine shows a POSIX link as a reparse point without a tag, which opens as
-// its target even when asked not to: a link all the same, known by where
-// it leads.
-bool leadsElsewhere(HANDLE handle, const HostPath& path) {
-  std::optional<std::wstring> wide = widePath(path);
-  DWORD attributes = wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
-  std::optional<HostPath> place = finalPathOf(handle);
-  std::optional<HostPath> parent = finalPathOfPath(parentPath(path).empty() ? HostPath(".") : parentPath(path));
-  return place && parent && (parentPath(*place) != *parent || !sameName(lastName(*place), lastName(path)));
-}
-
-StatusAnswer pathStatus(const HostPath& path, bool followLinks) {
-  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  Handle opened = openPath(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, flags);
-  if (opened.error) {
-    if (opened.error.is(HostErrorKind::denied)) return statusOfEntry(path, followLinks, opened.error);
-    return StatusAnswer{FileStatus{}, opened.error};
-  }
-  StatusAnswer answer = statusOfHandle(opened.handle);
-  if (!followLinks && !answer.error && answer.status.type != EntryType::link && leadsElsewhere(opened.handle, path)) {
-    answer.status.type = EntryType::link;
-  }
-  ::CloseHandle(opened.handle);
-  return answer;
-}
-
-// Attributes of what a path names, links followed; nothing when it is not there.
-std::optional<DWORD> attributesOf(const HostPath& path) {
-  StatusAnswer answer = pathStatus(path, true);
-  if (answer.error) return std::nullopt;
-  DWORD attributes = answer.status.type == EntryType::directory ? FILE_ATTRIBUTE_DIRECTORY : 0;
-  if (answer.status.permissions == 0444) attributes |= FILE_ATTRIBUTE_READONLY;
-  return attributes;
-}
-
 // POSIX opens a directory for reading and only its reads fail; writing
 // one is refused as a directory. Windows refuses both as access denied.
 HostError openFailure(const HostPath& path, const HostError& error) {
-  if (error.is(HostErrorKind::denied)) {
-    std::optional<DWORD> attributes = attributesOf(path);
-    if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return hostAnswerOf(HostErrorKind::isDirectory);
+  if (error.is(HostErrorKind::denied) && pathStatus(path, true).status.type == EntryType::directory) {
+    return hostAnswerOf(HostErrorKind::isDirectory);
   }
   return error;
 }
@@ -293,25 +69,6 @@ Opened openDirectoryWith(const HostPath& path, DWORD access, DWORD flags) {
 
 Opened openDirectory(const HostPath& path) {
   return openDirectoryWith(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, 0);
-}
-
-// Whether the handle is `name` in the directory itself, by where Windows
-// says both are. A directory of the path swapped for a link since the
-// directory was opened would lead elsewhere, and so does a link that
-// Windows follows although it was asked not to (Wine's view of a POSIX
-// link: a reparse point without a tag).
-bool isNameIn(HANDLE handle, File directory, const std::string& name) {
-  std::optional<HostPath> place = finalPathOf(handle);
-  std::optional<OpenHandle> dir = entryOf(directory);
-  if (!place || !dir) return false;
-  std::optional<HostPath> dirPlace = finalPathOf(dir->handle);
-  return dirPlace && parentPath(*place) == *dirPlace && sameName(lastName(*place), name);
-}
-
-// A file just made where it must not be: gone again before its handle closes.
-void removeMade(HANDLE handle) {
-  FILE_DISPOSITION_INFO gone{TRUE};
-  ::SetFileInformationByHandle(handle, FileDispositionInfo, &gone, sizeof gone);
 }
 
 Opened openIn(File directory, const std::string& name, const WriteOpening& how) {
@@ -433,17 +190,8 @@ HostError sync(File file) {
 void syncDirectory(File) {}
 
 HostError close(File file) {
-  HandleTable& table = handleTable();
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  {
-    std::lock_guard<std::mutex> guard(table.lock);
-    if (file.handle < 0 || static_cast<std::size_t>(file.handle) >= table.slots.size()) return badFile();
-    OpenHandle& entry = table.slots[static_cast<std::size_t>(file.handle)];
-    handle = std::exchange(entry.handle, INVALID_HANDLE_VALUE);
-    if (handle == INVALID_HANDLE_VALUE) return badFile();
-    entry.path.clear();
-    table.unused.push_back(file.handle);
-  }
+  HANDLE handle = releaseFile(file);
+  if (handle == INVALID_HANDLE_VALUE) return badFile();
   return answerOf(::CloseHandle(handle));
 }
 
@@ -680,55 +428,10 @@ Opened reachBeneath(File, const std::string&) {
   return Opened{File{}, hostErrorOfWin32(ERROR_NOT_SUPPORTED)};
 }
 
-// The layout of FSCTL_GET_REPARSE_POINT's answer for the two link tags,
-// which the cross compiler's user-mode headers lack.
-struct LinkReparseData {
-  DWORD tag;
-  WORD dataLength;
-  WORD reserved;
-  WORD substituteOffset;
-  WORD substituteLength;
-  WORD printOffset;
-  WORD printLength;
-};
-
 std::optional<std::string> linkText(File directory, const std::string& name) {
   std::optional<HostPath> path = pathIn(directory, name);
   if (!path) return std::nullopt;
-  Handle opened = openPath(*path, FILE_READ_ATTRIBUTES, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
-  if (opened.error) return std::nullopt;
-  std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
-  DWORD got = 0;
-  BOOL asked = ::DeviceIoControl(opened.handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
-                                 static_cast<DWORD>(buffer.size()), &got, nullptr);
-  if (!asked || got < sizeof(LinkReparseData)) {
-    // No text to read (Wine's POSIX link): where it leads stands for it.
-    std::optional<HostPath> target = leadsElsewhere(opened.handle, *path) ? finalPathOfPath(*path) : std::nullopt;
-    ::CloseHandle(opened.handle);
-    return target;
-  }
-  ::CloseHandle(opened.handle);
-  LinkReparseData data;
-  std::memcpy(&data, buffer.data(), sizeof data);
-  if (!isLinkTag(data.tag)) return std::nullopt;
-  // A symbolic link's names follow a flags word that a junction lacks.
-  std::size_t names = sizeof data + (data.tag == IO_REPARSE_TAG_SYMLINK ? sizeof(ULONG) : 0);
-  auto text = [&](WORD offset, WORD length) -> std::optional<std::wstring> {
-    if (names + offset + length > got) return std::nullopt;
-    std::wstring wide(length / sizeof(wchar_t), L'\0');
-    std::memcpy(wide.data(), buffer.data() + names + offset, wide.size() * sizeof(wchar_t));
-    return wide;
-  };
-  std::optional<std::wstring> target = text(data.printOffset, data.printLength);
-  if (!target || target->empty()) {
-    // The name Windows itself follows, "\??\C:\x" for a junction.
-    target = text(data.substituteOffset, data.substituteLength);
-    if (!target) return std::nullopt;
-    if (target->starts_with(L"\\??\\")) target->erase(0, 4);
-  }
-  if (target->empty()) return std::nullopt;
-  return pathOfFinalName(*target);
+  return linkTargetOf(*path);
 }
 
 Opened duplicate(File file) {
