@@ -79,7 +79,9 @@ Opened openIn(File directory, const std::string& name, const WriteOpening& how) 
   DWORD creation = how.createNew ? CREATE_NEW : OPEN_EXISTING;
   DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT;
   if (how.createNew && (how.permissions & 0222) == 0) flags |= FILE_ATTRIBUTE_READONLY;
-  Handle opened = openPath(*path, access | DELETE, creation, flags);
+  // DELETE only for a file made here, which may have to go again; asking it of
+  // a file that is there would fail where another program holds it open.
+  Handle opened = openPath(*path, how.createNew ? access | DELETE : access, creation, flags);
   if (opened.error) return Opened{File{}, openFailure(*path, opened.error)};
   BY_HANDLE_FILE_INFORMATION info;
   HostError error;
