@@ -263,7 +263,14 @@ HostError removeIn(File directory, const std::string& name) {
   } else if (answer.status.type == EntryType::directory) {
     return hostAnswerOf(HostErrorKind::isDirectory);
   }
-  return answerOf(::DeleteFileW(wide->c_str()));
+  // Windows keeps a read-only file from being deleted; POSIX asks only the
+  // directory. The attribute comes back if the file stays.
+  DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) ::SetFileAttributesW(wide->c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  HostError error = answerOf(::DeleteFileW(wide->c_str()));
+  if (error && readOnly) ::SetFileAttributesW(wide->c_str(), attributes);
+  return error;
 }
 
 // The attributes a replaced file hands on to the one that replaces it.
@@ -357,11 +364,6 @@ HostError setPermissions(File file, std::uint32_t permissions) {
 
 // Owners are POSIX only: a Windows file keeps the owner Windows gave it.
 HostError setOwner(File, std::optional<std::uint32_t>, std::uint32_t) { return {}; }
-
-EntryType typeOfFound(const WIN32_FIND_DATAW& found) {
-  DWORD tag = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? found.dwReserved0 : 0;
-  return typeOf(found.dwFileAttributes, tag);
-}
 
 HostError listDirectory(const HostPath& path, const ListedEntryVisitor& visit) {
   std::optional<std::wstring> pattern = widePath(joinedPath(path, "*"));

@@ -81,11 +81,23 @@ struct LinkReparseData {
   WORD printLength;
 };
 
+// Whether a name of the path is longer than any that Windows keeps (255
+// UTF-16 units), which Windows answers in more ways than one.
+bool holdsTooLongName(const std::wstring& path) {
+  std::size_t length = 0;
+  for (wchar_t c : path) {
+    length = c == L'\\' || c == L'/' ? 0 : length + 1;
+    if (length > 255) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Handle openPath(const HostPath& path, DWORD access, DWORD creation, DWORD flags) {
   std::optional<std::wstring> wide = widePath(path);
   if (!wide) return Handle{INVALID_HANDLE_VALUE, hostErrorOfWin32(ERROR_NO_UNICODE_TRANSLATION)};
+  if (holdsTooLongName(*wide)) return Handle{INVALID_HANDLE_VALUE, hostErrorOfWin32(ERROR_FILENAME_EXCED_RANGE)};
   HANDLE handle = ::CreateFileW(wide->c_str(), access, shareAll, nullptr, creation, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = ::GetLastError();
@@ -203,6 +215,11 @@ std::optional<HostPath> linkTargetOf(const HostPath& path) {
 void removeMade(HANDLE handle) {
   FILE_DISPOSITION_INFO gone{TRUE};
   ::SetFileInformationByHandle(handle, FileDispositionInfo, &gone, sizeof gone);
+}
+
+EntryType typeOfFound(const WIN32_FIND_DATAW& found) {
+  DWORD tag = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? found.dwReserved0 : 0;
+  return typeOf(found.dwFileAttributes, tag);
 }
 
 }  // namespace ordeline

@@ -30,6 +30,8 @@ bool isLinkTag(DWORD tag);
 // The reparse tag of an open file with those attributes; 0 for none.
 DWORD reparseTagOf(HANDLE handle, DWORD attributes);
 EntryType typeOf(DWORD attributes, DWORD tag);
+// The type of a directory entry as FindFirstFileExW gives it.
+EntryType typeOfFound(const WIN32_FIND_DATAW& found);
 
 // The status of an open file.
 StatusAnswer statusOfHandle(HANDLE handle);

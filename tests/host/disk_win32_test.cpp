@@ -134,6 +134,15 @@ TEST_F(WindowsDisk, ARenameReplacesAFileThatAReaderHolds) {
   EXPECT_EQ(contentOf("A.LST"), "new");
 }
 
+// POSIX removes a name whatever the file's bits; so does the disk.
+TEST_F(WindowsDisk, AReadOnlyFileIsRemoved) {
+  make("_1.2", "stale");
+  ::SetFileAttributesW((root_ / "_1.2").c_str(), FILE_ATTRIBUTE_READONLY);
+  HostError removed = disk_.removeIn(dir_, "_1.2");
+  EXPECT_FALSE(removed) << hostMessage(removed);
+  EXPECT_FALSE(fs::exists(root_ / "_1.2"));
+}
+
 TEST_F(WindowsDisk, AFailedRenameLeavesTheReadOnlyFileAsItWas) {
   make("A.LST", "old");
   ::SetFileAttributesW((root_ / "A.LST").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -214,6 +223,8 @@ TEST_F(WindowsDisk, WindowsAnswersAreThePosixKinds) {
        "Not a directory"},
       {"missing listed", disk_.listDirectory(path("NONE"), [](const ListedEntry&) {}), HostErrorKind::missing,
        "No such file or directory"},
+      {"name too long", disk_.status(path(std::string(256, 'x'))).error, HostErrorKind::nameTooLong,
+       "File name too long"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
