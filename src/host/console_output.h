@@ -4,7 +4,8 @@
 // Windows console takes characters, not bytes: while standard output or
 // error is one, what the program writes to its stream is converted for it,
 // and every character shows, whatever the console's code page. A file or a
-// pipe gets the bytes as they are, as every POSIX host does.
+// pipe gets the bytes as they are, as every POSIX host does (on Windows the
+// C library's text mode, which adds a CR to each LF, is turned off).
 
 #include <cstddef>
 #include <memory>

@@ -1,7 +1,10 @@
 #include "host/console_output.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <streambuf>
 #include <string>
 
@@ -82,9 +85,13 @@ struct ConsoleConverter {
 };
 
 ConsoleOutput::ConsoleOutput(std::ostream& stream, StandardStream which) {
+  stream.flush();
   if (HANDLE console = consoleOf(which)) {
-    stream.flush();
     converter_ = std::make_unique<ConsoleConverter>(stream, console);
+  } else {
+    // A file or a pipe gets the bytes as they are, with no CR put before
+    // each LF.
+    ::_setmode(::_fileno(which == StandardStream::output ? stdout : stderr), _O_BINARY);
   }
 }
 

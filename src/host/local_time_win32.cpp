@@ -1,11 +1,34 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 #include "host/local_time.h"
 #include "host/windows_time_win32.h"
 
 namespace ordeline {
+
+// Asked of the host once a year of the run: the registry read costs more
+// than the conversion itself, and the zone does not change in a run.
+std::optional<TIME_ZONE_INFORMATION> zoneInYear(WORD year) {
+  struct Years {
+    std::mutex lock;
+    std::map<WORD, std::optional<TIME_ZONE_INFORMATION>> rules;
+  };
+  static Years known;
+  std::lock_guard<std::mutex> held(known.lock);
+  auto found = known.rules.find(year);
+  if (found != known.rules.end()) return found->second;
+  std::optional<TIME_ZONE_INFORMATION>& rules = known.rules[year];
+  DYNAMIC_TIME_ZONE_INFORMATION zone{};
+  TIME_ZONE_INFORMATION inYear{};
+  if (::GetDynamicTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID &&
+      ::GetTimeZoneInformationForYear(year, &zone, &inYear)) {
+    rules = inYear;
+  }
+  return rules;
+}
 
 std::optional<LocalMoment> localMoment(std::int64_t seconds) {
   // FILETIME starts in 1601; the host refuses what lies past its end.
@@ -15,12 +38,9 @@ std::optional<LocalMoment> localMoment(std::int64_t seconds) {
   FILETIME utcTime = fileTimeOf(seconds * ticksPerSecond + unixEpochTicks);
   SYSTEMTIME utc{};
   if (!::FileTimeToSystemTime(&utcTime, &utc)) return std::nullopt;
-  // The zone's rules for that year: its summer time, and the offset it had
-  // then, not the ones of today (FileTimeToLocalFileTime's).
-  DYNAMIC_TIME_ZONE_INFORMATION zone{};
-  if (::GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return std::nullopt;
+  std::optional<TIME_ZONE_INFORMATION> zone = zoneInYear(utc.wYear);
   SYSTEMTIME local{};
-  if (!::SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local)) return std::nullopt;
+  if (!zone || !::SystemTimeToTzSpecificLocalTime(&*zone, &utc, &local)) return std::nullopt;
   FILETIME localTime{};
   if (!::SystemTimeToFileTime(&local, &localTime)) return std::nullopt;
   auto offset = static_cast<std::int32_t>((ticksOf(localTime) - ticksOf(utcTime)) / ticksPerSecond);

@@ -8,6 +8,7 @@
 
 #include "host/scratch_files.h"
 #include "host/wide_text_win32.h"
+#include "host/windows_time_win32.h"
 #include "text/ascii.h"
 
 namespace ordeline {
@@ -123,12 +124,10 @@ bool setLocalModifiedTime(const HostPath& file, int year, int month, int day, in
   local.wDay = static_cast<WORD>(day);
   local.wHour = static_cast<WORD>(hour);
   local.wMinute = static_cast<WORD>(minute);
-  // The zone's rules for that year, summer time included.
-  DYNAMIC_TIME_ZONE_INFORMATION zone{};
+  std::optional<TIME_ZONE_INFORMATION> zone = zoneInYear(local.wYear);
   SYSTEMTIME utc{};
   FILETIME time{};
-  if (::GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID ||
-      !::TzSpecificLocalTimeToSystemTimeEx(&zone, &local, &utc) || !::SystemTimeToFileTime(&utc, &time)) {
+  if (!zone || !::TzSpecificLocalTimeToSystemTime(&*zone, &local, &utc) || !::SystemTimeToFileTime(&utc, &time)) {
     return false;
   }
   HANDLE handle = ::CreateFileW(wideText(file).c_str(), FILE_WRITE_ATTRIBUTES,

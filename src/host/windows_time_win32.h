@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace ordeline {
 
@@ -24,5 +25,10 @@ inline FILETIME fileTimeOf(std::int64_t ticks) {
   time.dwHighDateTime = static_cast<DWORD>(bits >> 32);
   return time;
 }
+
+// The host's time zone with the rules it had in a year: its summer time
+// and its offset then, not today's (FileTimeToLocalFileTime's); in
+// local_time_win32.cpp.
+std::optional<TIME_ZONE_INFORMATION> zoneInYear(WORD year);
 
 }  // namespace ordeline
