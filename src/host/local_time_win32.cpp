@@ -10,7 +10,8 @@
 namespace ordeline {
 
 // Asked of the host once a year of the run: the registry read costs more
-// than the conversion itself, and the zone does not change in a run.
+// than the conversion itself, and the zone does not change in a run. (The
+// *TzSpecificLocalTimeEx calls would ask it every time; Wine lacks them.)
 std::optional<TIME_ZONE_INFORMATION> zoneInYear(WORD year) {
   struct Years {
     std::mutex lock;
