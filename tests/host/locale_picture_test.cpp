@@ -1,5 +1,5 @@
-// Windows' date and time pictures read as strftime formats, and what the
-// country settings make of them.
+// Windows' date and time pictures read as strftime formats (what the
+// country settings make of them on Windows: locale_win32_test.cpp).
 
 #include "host/locale.h"
 
@@ -36,29 +36,6 @@ TEST(StrftimeFromPicture, FieldsQuotesAndLiterals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
     EXPECT_EQ(strftimeFromPicture(c.picture), c.format);
-  }
-}
-
-TEST(StrftimeFromPicture, GivesTheCountrySettings) {
-  struct Case {
-    std::string datePicture, timePicture;
-    DateOrder order;
-    char dateSeparator, timeSeparator;
-  };
-  const Case cases[] = {
-      {"M/d/yyyy", "h:mm:ss tt", DateOrder::monthDayYear, '/', ':'},
-      {"dd.MM.yyyy", "HH:mm:ss", DateOrder::dayMonthYear, '.', ':'},
-      {"yyyy-MM-dd", "HH.mm.ss", DateOrder::yearMonthDay, '-', '.'},
-      {"dd-MMM-yy", "H:mm", DateOrder::dayMonthYear, '-', ':'},
-      {"yyyy'\xE5\xB9\xB4'M'\xE6\x9C\x88'd'\xE6\x97\xA5'", "H'h'mm", DateOrder::yearMonthDay, '/', ':'},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.datePicture + " " + c.timePicture);
-    CountrySettings settings =
-        countryFromFormats(strftimeFromPicture(c.datePicture), strftimeFromPicture(c.timePicture));
-    EXPECT_EQ(settings.dateOrder, c.order);
-    EXPECT_EQ(settings.dateSeparator, c.dateSeparator);
-    EXPECT_EQ(settings.timeSeparator, c.timeSeparator);
   }
 }
 
