@@ -62,8 +62,10 @@ TEST(WholeCharacters, HoldsBackOnlyASequenceCutAtTheEnd) {
   }
 }
 
-// Where the stream is no console of characters (a POSIX terminal, a file, a
-// pipe), it keeps its buffer and its bytes.
+// A POSIX terminal, a file and a pipe take bytes: the stream keeps its
+// buffer and its bytes. (On Windows the stream is taken for the standard
+// stream it is said to be, which may be a console.)
+#ifndef _WIN32
 TEST(ConsoleOutput, AStreamOfNoConsoleKeepsItsBytes) {
   std::ostringstream out;
   std::streambuf* before = out.rdbuf();
@@ -75,6 +77,7 @@ TEST(ConsoleOutput, AStreamOfNoConsoleKeepsItsBytes) {
   EXPECT_EQ(out.rdbuf(), before);
   EXPECT_EQ(out.str(), "\xB3 \xC3\xBC");
 }
+#endif
 
 }  // namespace
 }  // namespace ordeline
