@@ -1,0 +1,23 @@
+#pragma once
+
+// What the tests ask of the host's files beyond std::filesystem: the
+// program's form of a path, and the marks that make a file read-only.
+
+#include <filesystem>
+
+#include "host/host_path.h"
+
+namespace ordeline::testing {
+
+// The path as the program takes it: UTF-8 bytes (on Windows with "/"
+// between names, as the program joins them), never the host's wide form.
+HostPath hostPathOf(const std::filesystem::path& path);
+
+// The path that a HostPath names, for std::filesystem.
+std::filesystem::path pathOfHost(const HostPath& path);
+
+// Makes a file read-only as the host marks it: no write bits on POSIX,
+// the DOS read-only attribute on Windows.
+void makeReadOnly(const std::filesystem::path& file);
+
+}  // namespace ordeline::testing
