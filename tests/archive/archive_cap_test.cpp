@@ -22,6 +22,7 @@
 #include "support/host_limits.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -298,7 +299,7 @@ TEST(ArchiveCap, SolidPpmd) {
     std::uint64_t childPeak = 0;
     Disk disk = hostDisk();
     std::uint64_t before = residentNow();
-    EXPECT_EQ(archiveDescription(disk, dir / "SOLID.7Z", &childPeak), c.lines);
+    EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "SOLID.7Z"), &childPeak), c.lines);
     EXPECT_TRUE(withinCap(childPeak, before));
   }
 }

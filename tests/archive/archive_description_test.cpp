@@ -13,6 +13,7 @@
 
 #include "support/archive_maker.h"
 #include "support/temp_dir.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -251,13 +252,13 @@ TEST(ArchiveDescription, HostFiles) {
   testing::TempDir dir;
   Disk disk = hostDisk();
   testing::writeBytes(dir / "GAME.ZIP", makeArchive(deflatedZip, {file("FILE_ID.DIZ", typicalDiz)}));
-  EXPECT_EQ(archiveDescription(disk, dir / "GAME.ZIP"), typicalLines);
+  EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "GAME.ZIP")), typicalLines);
   // What is not a regular file is never read: a FIFO would hang the run.
   ASSERT_EQ(::mkfifo((dir / "PIPE.ZIP").c_str(), 0644), 0);
-  EXPECT_EQ(archiveDescription(disk, dir / "PIPE.ZIP"), Lines{});
+  EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "PIPE.ZIP")), Lines{});
   std::filesystem::create_directory(dir / "DIR.ZIP");
-  EXPECT_EQ(archiveDescription(disk, dir / "DIR.ZIP"), Lines{});
-  EXPECT_EQ(archiveDescription(disk, dir / "MISSING.ZIP"), Lines{});
+  EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "DIR.ZIP")), Lines{});
+  EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "MISSING.ZIP")), Lines{});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "dos/file_rules.h"
 #include "dos/text_file.h"
 #include "support/temp_dir.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -79,7 +80,7 @@ class DirectoryCacheTest : public ::testing::Test {
     fs::create_symlink(temp / "c/AREA/SUB", temp / "c/AREA/LINKDIR");
   }
 
-  DosPaths paths() { return DosPaths({{'C', temp / "c"}}, temp / "c"); }
+  DosPaths paths() { return DosPaths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp / "c")); }
 
   TempDir temp;
 };
@@ -107,7 +108,7 @@ TEST_F(DirectoryCacheTest, LookUpsInTheLastDirectoryAnswerAsAFreshCache) {
     ASSERT_EQ(entry.has_value(), expected.has_value());
     if (entry) {
       EXPECT_EQ(fs::path(*entry), *expected);
-      EXPECT_EQ(kind, warm.kindOf(*expected));
+      EXPECT_EQ(kind, warm.kindOf(testing::hostPathOf(*expected)));
     }
   }
 }
@@ -163,13 +164,13 @@ TEST_F(DirectoryCacheTest, TellsTheKindOfWhatTheDirectoryHolds) {
     EXPECT_EQ(kind, c.kind);
   }
   // Nothing is known of a directory that was never read.
-  EXPECT_EQ(cache.kindOf(temp / "c/NEVER/READ.ZIP"), DosPaths::EntryKind::unknown);
+  EXPECT_EQ(cache.kindOf(testing::hostPathOf(temp / "c/NEVER/READ.ZIP")), DosPaths::EntryKind::unknown);
   // The program's own creation is a file at once, its deletion forgotten.
   TextFile made = openForWriting(cache, "C:\\AREA\\NEW.LST");
   closeFile(made);
-  EXPECT_EQ(cache.kindOf(temp / "c/AREA/NEW.LST"), DosPaths::EntryKind::file);
+  EXPECT_EQ(cache.kindOf(testing::hostPathOf(temp / "c/AREA/NEW.LST")), DosPaths::EntryKind::file);
   deleteFile(cache, "C:\\AREA\\NEW.LST");
-  EXPECT_EQ(cache.kindOf(temp / "c/AREA/NEW.LST"), DosPaths::EntryKind::unknown);
+  EXPECT_EQ(cache.kindOf(testing::hostPathOf(temp / "c/AREA/NEW.LST")), DosPaths::EntryKind::unknown);
   DosPaths::EntryKind kind = DosPaths::EntryKind::other;
   EXPECT_FALSE(cache.findEntry("C:\\AREA\\NEW.LST", kind));
 }
@@ -221,18 +222,18 @@ TEST_F(DirectoryCacheTest, AMovedDosPathsGoesOnWithWhatItLearnt) {
   DosPaths first = paths();
   DosPaths::EntryKind kind = DosPaths::EntryKind::other;
   ASSERT_TRUE(first.findEntry("C:\\AREA\\GAME.ZIP", kind));
-  std::optional<std::uint64_t> version = first.versionOf(temp / "c/AREA");
+  std::optional<std::uint64_t> version = first.versionOf(testing::hostPathOf(temp / "c/AREA"));
   ASSERT_TRUE(version);
   DosPaths moved = std::move(first);
-  EXPECT_EQ(moved.versionOf(temp / "c/AREA"), version);
+  EXPECT_EQ(moved.versionOf(testing::hostPathOf(temp / "c/AREA")), version);
   TextFile made = openForWriting(moved, "C:\\AREA\\NEW.LST");
   closeFile(made);
-  EXPECT_NE(moved.versionOf(temp / "c/AREA"), version);
+  EXPECT_NE(moved.versionOf(testing::hostPathOf(temp / "c/AREA")), version);
   ASSERT_TRUE(moved.findEntry("C:\\AREA\\NEW.LST", kind));
   EXPECT_EQ(kind, DosPaths::EntryKind::file);
   // Assigned over: the new one reads the directory afresh.
   moved = paths();
-  EXPECT_FALSE(moved.versionOf(temp / "c/AREA"));
+  EXPECT_FALSE(moved.versionOf(testing::hostPathOf(temp / "c/AREA")));
   ASSERT_TRUE(moved.findEntry("C:\\AREA\\NEW.LST", kind));
   EXPECT_TRUE(opensForReading(moved, "C:\\AREA\\", "GAME.ZIP"));
 }
@@ -254,7 +255,7 @@ TEST(DirectoryCacheBudget, ABoardLargerThanTheCacheStaysTrue) {
     for (int f = 0; f < filesPerArea; ++f) writeBytes(dir / ("F" + std::to_string(f) + ".ZIP"), "");
 #pragma GCC diagnostic pop
   }
-  DosPaths paths({{'C', temp / "c"}}, temp.path());
+  DosPaths paths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp.path()));
   auto area = [](int a) { return "C:\\A" + std::to_string(a) + "\\"; };
 
   // The first area, changed by the program and behind its back.
@@ -275,7 +276,7 @@ TEST(DirectoryCacheBudget, ABoardLargerThanTheCacheStaysTrue) {
   EXPECT_TRUE(opensForReading(paths, area(0) + "NEW.LST"));
   EXPECT_FALSE(opensForReading(paths, area(0) + "F7.ZIP"));
   EXPECT_TRUE(opensForReading(paths, area(0) + "f8.zip"));
-  EXPECT_EQ(paths.namesIn(temp / "c/A0").size(), static_cast<std::size_t>(filesPerArea + 1));
+  EXPECT_EQ(paths.namesIn(testing::hostPathOf(temp / "c/A0")).size(), static_cast<std::size_t>(filesPerArea + 1));
   for (int a = 0; a < areas; ++a) {
     SCOPED_TRACE(a);
     EXPECT_EQ(paths.findExisting(area(a) + "F249.ZIP"), temp / ("c/A" + std::to_string(a)) / "F249.ZIP");

@@ -12,6 +12,7 @@
 #include "dos/text_file.h"
 #include "support/failing_disk.h"
 #include "support/temp_dir.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -45,7 +46,7 @@ TEST(DiskFault, AFailedReplacementLeavesTheOldFileWhole) {
     SCOPED_TRACE(c.what);
     TempDir temp;
     writeBytes(temp / "LIST.LST", "old\r\n");
-    DosPaths paths{{{'C', temp.path()}}, temp.path()};
+    DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
     paths.setDisk(failingDisk(paths.disk(), c.call, c.nth, HostError{c.error}));
     try {
       // A write that fails leaves the file to its destructor, which discards it.
@@ -64,7 +65,7 @@ TEST(DiskFault, AFailedReplacementLeavesTheOldFileWhole) {
 
 TEST(DiskFault, ACreateThatTheDiskRefusesIsReportedAndMakesNothing) {
   TempDir temp;
-  DosPaths paths{{{'C', temp.path()}}, temp.path()};
+  DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
   paths.setDisk(failingDisk(paths.disk(), DiskCall::openIn, 1, HostError{HostErrorKind::noSpace}));
   try {
     openForWriting(paths, "C:\\NEW.TXT");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "support/temp_dir.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -19,7 +20,7 @@ std::string nameOf(uid_t user) {
 
 TEST(HostUser, ARefusalNamesTheRunsUserAndTheOwnerOfWhatWasRefused) {
   TempDir temp;
-  DosPaths paths{{{'C', temp.path()}}, temp.path()};
+  DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
   writeBytes(temp / "GEN.LST", "x");
   const Failure denied("cannot open C:\\GEN.LST: access denied", Failure::Kind::denied, "access denied");
   const std::string me = nameOf(::geteuid());
@@ -44,7 +45,7 @@ TEST(HostUser, AnOwnerWithoutANameIsNamedByItsNumber) {
   uid_t unnamed = 4242;
   while (::getpwuid(unnamed) != nullptr) ++unnamed;
   TempDir temp;
-  DosPaths paths{{{'C', temp.path()}}, temp.path()};
+  DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
   writeBytes(temp / "GEN.LST", "x");
   ASSERT_EQ(::chown((temp / "GEN.LST").c_str(), unnamed, unnamed), 0);
   EXPECT_EQ(ownerName(paths, "C:\\GEN.LST"), std::to_string(unnamed));

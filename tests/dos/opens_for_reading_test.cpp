@@ -13,6 +13,7 @@
 #include "dos/file_rules.h"
 #include "dos/text_file.h"
 #include "support/temp_dir.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -38,7 +39,7 @@ TEST(OpensForReading, AgreesWithOpeningTheFile) {
     writeBytes(temp / file, "x");
   }
   ::chmod((temp / "c/AREA/LOCKED.ZIP").c_str(), 0);
-  ::chmod((temp / "c/AREA/READONLY.ZIP").c_str(), 0444);
+  testing::makeReadOnly(temp / "c/AREA/READONLY.ZIP");
   fs::create_symlink(temp / "c/AREA/FILE.ZIP", temp / "c/AREA/LINK.ZIP");
   fs::create_symlink(temp / "c/AREA/SUB", temp / "c/AREA/LINKDIR");
   fs::create_symlink(temp / "c/AREA/GONE.ZIP", temp / "c/AREA/DANGLING.ZIP");
@@ -67,7 +68,7 @@ TEST(OpensForReading, AgreesWithOpeningTheFile) {
       {"C:\\NOWHERE\\FILE.ZIP", false},
       {"Q:\\AREA\\FILE.ZIP", false},
   };
-  DosPaths paths({{'C', temp / "c"}}, temp.path());
+  DosPaths paths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp.path()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dosPath);
     EXPECT_EQ(opensForReading(paths, c.dosPath), c.opens);

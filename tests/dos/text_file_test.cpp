@@ -22,6 +22,7 @@
 #include "text/failure.h"
 #include "dos/file_stamp.h"
 #include "support/failing_disk.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -60,7 +61,7 @@ class TextFileTest : public ::testing::Test {
   }
 
   TempDir temp;
-  DosPaths paths{{{'C', temp.path()}}, temp.path()};
+  DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
 };
 
 std::string nul(std::string_view text) {
@@ -480,7 +481,7 @@ TEST_F(TextFileTest, FailuresTellTheirKindAndTheirReasonApartFromTheName) {
 
 std::vector<std::string> hostNames(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(testing::hostPathOf(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -569,7 +570,7 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
     SCOPED_TRACE(dryRun ? "dry run" : "real run");
     for (bool change : {false, true}) {
       SCOPED_TRACE(change ? "changed" : "unchanged");
-      DosPaths dos{{{'C', temp.path()}}, temp.path()};
+      DosPaths dos{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
       std::shared_ptr<DryRunFiles> files = dryRun ? runDry(dos, temp.path()) : nullptr;
       writeBytes(temp / "LIST.LST", "old\r\n");
       std::optional<FileStamp> read = fileStamp(dos.disk(), temp / "LIST.LST");
@@ -596,7 +597,7 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
 TEST_F(TextFileTest, ReplacementRefusesWhatWritingRefusesAndCreatesWhatIsMissing) {
   writeBytes(temp / "RO.LST", "keep\r\n");
   fs::create_directory(temp / "DIR");
-  ::chmod((temp / "RO.LST").c_str(), 0444);
+  testing::makeReadOnly(temp / "RO.LST");
   EXPECT_THROW(openReplacement(paths, "RO.LST"), Failure);
   EXPECT_THROW(openReplacement(paths, "DIR"), Failure);
   EXPECT_THROW(openReplacement(paths, "NODIR\\X.LST"), Failure);
@@ -654,7 +655,7 @@ std::string folderFacts(const fs::path& folder) {
   auto add = [&](const fs::path& path) {
     struct stat status;
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    std::string fact = path.string() + " " + std::to_string(status.st_mode) + " " +
+    std::string fact = testing::hostPathOf(path) + " " + std::to_string(status.st_mode) + " " +
                        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
     if (S_ISREG(status.st_mode)) fact += " " + readBytes(path);
     facts.push_back(fact);

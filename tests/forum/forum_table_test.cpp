@@ -9,6 +9,7 @@
 #include "text/failure.h"
 #include "support/forum_file.h"
 #include "support/temp_dir.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -80,7 +81,7 @@ class ForumTableTest : public ::testing::Test {
   // file exists so that their directory cache sees it.
   std::size_t load(const std::string& bytes) {
     testing::writeBytes(dir / "FORUMS.DAT", bytes);
-    paths.emplace(DriveMap{}, dir.path());
+    paths.emplace(DriveMap{}, testing::hostPathOf(dir.path()));
     return loadForumTable(table, *paths, "FORUMS.DAT");
   }
 
@@ -253,7 +254,7 @@ TEST(BlankDuplicatesTest, LowestSlotKeepsTheValueAndOnlyCountedSlotsTakePart) {
 }
 
 TEST_F(ForumTableTest, MissingFileFails) {
-  paths.emplace(DriveMap{}, dir.path());
+  paths.emplace(DriveMap{}, testing::hostPathOf(dir.path()));
   EXPECT_THROW(loadForumTable(table, *paths, "NOFORUMS.DAT"), Failure);
 }
 

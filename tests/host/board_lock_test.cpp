@@ -9,6 +9,7 @@
 #include <string>
 
 #include "text/failure.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -26,7 +27,7 @@ TEST(BoardLock, OneHolderAtATimeAndTheLockGoesWithItsHolder) {
       lockBoard(home.path());
       ADD_FAILURE() << "a second lock was granted";
     } catch (const Failure& failure) {
-      EXPECT_NE(std::string(failure.what()).find(home.path().string()), std::string::npos) << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(testing::hostPathOf(home.path())), std::string::npos) << failure.what();
     }
     // Another board's home is another lock.
     EXPECT_NO_THROW(lockBoard(other.path()));

@@ -3,6 +3,7 @@
 // the HostError, kind and number) must be the same. The host's privilege
 // is the test's: the memory disk takes it over.
 
+#include "support/host_files.h"
 #include "support/memory_disk.h"
 
 #include <gtest/gtest.h>
@@ -307,7 +308,7 @@ TEST(MemoryDisk, AnswersEveryCallAsTheHostsDiskDoes) {
     SCOPED_TRACE(asNobody ? "as nobody" : "as the test runs");
     if (asNobody && !testing::mayRunAs(nobody)) continue;
     TempDir temp;
-    std::string hostBase = temp.path().string();
+    std::string hostBase = testing::hostPathOf(temp.path());
     stageTree(Staging{[](const std::string& p, std::uint32_t m) {
                         std::filesystem::create_directory(p);
                         ::chmod(p.c_str(), m);

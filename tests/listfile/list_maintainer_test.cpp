@@ -10,6 +10,7 @@
 #include "support/board.h"
 #include "support/forum_file.h"
 #include "support/list_fixtures.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -147,7 +148,7 @@ TEST(ListMaintainer, ReadOnlyListFileIsLeftAsItIs) {
   generalForum(board, {"A.ZIP"});
   std::string old = fileLines({entry("A.ZIP", "1", "05-31-94", "a")});
   board.file("LISTS/GEN.LST", old);
-  chmod(board.path("LISTS/GEN.LST").c_str(), 0444);
+  testing::makeReadOnly(board.path("LISTS/GEN.LST"));
   testing::RunResult result = board.run();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "ordeline: LISTS\\GEN.LST: read-only: left as it is\n");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "support/list_fixtures.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -105,7 +106,7 @@ TEST(NewFiles, AreaTitleLines) {
 // area ends, before the list is closed.
 TEST(NewFiles, AnAreasLinesAreInTheFileWhenTheAreaEnds) {
   TempDir temp;
-  DosPaths paths({}, temp.path());
+  DosPaths paths({}, testing::hostPathOf(temp.path()));
   ClockReading now;
   now.date = std::chrono::year_month_day{std::chrono::year{1995}, std::chrono::March, std::chrono::day{31}};
   NewFilesList list = makeNewFilesList(paths, "", fixedClock(now), CountrySettings{});

@@ -23,6 +23,7 @@
 #include "dos/text_file.h"
 #include "support/board.h"
 #include "support/temp_dir.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -194,7 +195,7 @@ class DirectoryListerTest : public ::testing::Test {
   }
 
   // C: is temp/c and the current directory is C:\BBS.
-  DosPaths paths() { return DosPaths({{'C', temp / "c"}}, temp / "c/BBS"); }
+  DosPaths paths() { return DosPaths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp / "c/BBS")); }
 
   // The whole listing of a request, its free-space line included; no
   // listing ever leaves a file in the current directory.
@@ -647,7 +648,7 @@ TEST_F(DirectoryListerTest, HoldsListedFileLooksForARegularFileOfAnEightThreeNam
     c.make(temp / "c/AREA");
     bool listHere = fs::exists(temp / "c/AREA/LIST.LST");
     DosPaths dos = paths();
-    EXPECT_EQ(holdsListedFile(dos, "C:\\AREA\\", fileStamp(dos.disk(), temp / "c/AREA/LIST.LST")), c.holds);
+    EXPECT_EQ(holdsListedFile(dos, "C:\\AREA\\", fileStamp(dos.disk(), testing::hostPathOf(temp / "c/AREA/LIST.LST"))), c.holds);
     // Without the exception the list is a file like any other.
     EXPECT_EQ(holdsListedFile(dos, "C:\\AREA", std::nullopt), c.holds || listHere);
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "run/command_line.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -14,7 +15,7 @@ using namespace testing;
 namespace fs = std::filesystem;
 
 // The board's folder as the program sees it: its current directory.
-std::string hostDir(const Board& board) { return fs::canonical(board.dir.path()).string(); }
+std::string hostDir(const Board& board) { return testing::hostPathOf(fs::canonical(board.dir.path())); }
 
 const std::string giveLine = "ordeline: give the forum data file as a DOS path, for example C:\\BBS\\FORUMS.DAT\n";
 

@@ -9,6 +9,7 @@
 
 #include "run/run.h"
 #include "support/failing_disk.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -47,8 +48,8 @@ TEST(ClosingLines, ReportFilesByDosPathAndHostPath) {
   std::filesystem::path drive = dir / "d\xC3\xA9p\xC3\xB4t";
   std::filesystem::create_directories(drive / "R\x82PORTS");
   writeBytes(drive / "R\x82PORTS" / "ORDELINE.TXT", "");
-  DosPaths paths({{'C', drive}}, dir.path());
-  std::string host = drive.string() + "/R\x82PORTS/";
+  DosPaths paths({{'C', drive}}, testing::hostPathOf(dir.path()));
+  std::string host = testing::hostPathOf(drive) + "/R\x82PORTS/";
   for (bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8);
     std::ostringstream out;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/host_files.h"
 #include "support/list_model.h"
 #include "support/random_board.h"
 
@@ -50,7 +51,7 @@ pid_t startProgram(const std::filesystem::path& folder) {
   std::string forums = "FORUMS.DAT";
   std::string quiet = "/Q";
   std::vector<char*> argv = {program.data(), forums.data(), quiet.data(), nullptr};
-  std::string where = folder.string();
+  std::string where = testing::hostPathOf(folder);
 
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -166,7 +167,7 @@ TEST(CrashConsistency, KilledRunsLeaveEveryListOldOrCompleteAndTheNextRunFinishe
     if (oldLists > 0 && newLists > 0) ++killedMidway;
 
     for (const std::string& stray : strayFiles(board, plan)) {
-      std::string name = std::filesystem::path(stray).filename().string();
+      std::string name = testing::hostPathOf(std::filesystem::path(stray).filename());
       EXPECT_EQ(name[0], '.') << stray;
       EXPECT_FALSE(testing::isShortDosName(name)) << stray;
       ++temporariesLeft;

@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include "text/code_page.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -27,7 +28,7 @@ std::string diffLines(char mark, const std::vector<std::string>& lines) {
 }
 
 std::string labels(const Board& board, const std::string& list) {
-  return "--- " + list + " (" + fs::canonical(board.path(list)).string() + ")\n+++ " + list + " (new)\n";
+  return "--- " + list + " (" + testing::hostPathOf(fs::canonical(board.path(list))) + ")\n+++ " + list + " (new)\n";
 }
 
 // The console's text from its first diff on: what follows everything else.

@@ -12,6 +12,7 @@
 
 #include "text/code_page.h"
 #include "run/command_line.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -27,7 +28,7 @@ std::map<std::string, std::string> tree(const fs::path& root) {
   std::map<std::string, std::string> entries;
   auto add = [&](const fs::path& path) {
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path.string());
+    if (::lstat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + testing::hostPathOf(path));
     std::string facts = std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
                         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
 #pragma GCC diagnostic push
@@ -36,8 +37,8 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 #endif
     if (S_ISREG(status.st_mode)) facts += " " + readBytes(path);
 #pragma GCC diagnostic pop
-    if (S_ISLNK(status.st_mode)) facts += " -> " + fs::read_symlink(path).string();
-    entries[path.lexically_relative(root).string()] = facts;
+    if (S_ISLNK(status.st_mode)) facts += " -> " + testing::hostPathOf(fs::read_symlink(path));
+    entries[testing::hostPathOf(path.lexically_relative(root))] = facts;
   };
   add(root);
   for (const auto& item : fs::recursive_directory_iterator(root)) add(item.path());

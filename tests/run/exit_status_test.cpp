@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "support/list_fixtures.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -79,7 +80,7 @@ TEST(ExitStatus, EachProblemOfTheNightGivesItsNoteItsLineAndStatusOne) {
        areaSection("NOWHERE\\GEN.LST", dir, {"Can't find NOWHERE\\GEN.LST"}), 1,
        "ordeline: NOWHERE\\GEN.LST: not found: left as it is\n", true},
       // The write bits decide, for root too.
-      {"a read-only list", {}, [](Board& board) { ::chmod(board.path("LISTS/GEN.LST").c_str(), 0444); },
+      {"a read-only list", {}, [](Board& board) { testing::makeReadOnly(board.path("LISTS/GEN.LST")); },
        areaSection(gen, dir, {gen + " is read-only: left as it is"}), 1,
        "ordeline: LISTS\\GEN.LST: read-only: left as it is\n", true},
       // Five entry lines, counted to the end; the marks it would have made

@@ -19,6 +19,7 @@
 #include "dos/console.h"
 #include "run/run.h"
 #include "support/failing_disk.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -104,20 +105,20 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     if (S_ISREG(info.st_mode)) return "file " + mode + " " + readBytes(path);
     if (S_ISDIR(info.st_mode)) return "folder " + mode;
     if (S_ISFIFO(info.st_mode)) return "fifo " + mode;
-    if (S_ISLNK(info.st_mode)) return "link to " + fs::read_symlink(path).string();
+    if (S_ISLNK(info.st_mode)) return "link to " + testing::hostPathOf(fs::read_symlink(path));
     return "other " + mode;
   };
   items["."] = describe(root);
   if (!fs::is_directory(fs::symlink_status(root))) return items;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
-    items[item.path().lexically_relative(root).string()] = describe(item.path());
+    items[testing::hostPathOf(item.path().lexically_relative(root))] = describe(item.path());
   }
   return items;
 }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+  for (const auto& item : fs::directory_iterator(folder)) names.push_back(testing::hostPathOf(item.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -168,9 +169,9 @@ TEST(Faults, FullDiskDuringARewriteKeepsTheOldListWholeAndTheRunGoesOn) {
   RunResult unlimited = reference.run();
   ASSERT_EQ(unlimited.status, 0) << unlimited.err;
   // The console names the report files' host paths, in each board's folder.
-  std::string referenceDir = reference.dir.path().string();
+  std::string referenceDir = testing::hostPathOf(reference.dir.path());
   for (std::size_t at; (at = unlimited.out.find(referenceDir)) != std::string::npos;) {
-    unlimited.out.replace(at, referenceDir.size(), board.dir.path().string());
+    unlimited.out.replace(at, referenceDir.size(), testing::hostPathOf(board.dir.path()));
   }
   // The limit stops the big list's rewrite and nothing else.
   ASSERT_GT(reference.read("LISTS/GEN.LST").size(), limit);
@@ -293,7 +294,7 @@ TEST(Faults, ListFilesThatCannotBeOpenedAreNotedAndLeftAlone) {
       {"read-only file", "LISTS\\GEN.LST",
        [](Board& board) {
          board.file("LISTS/GEN.LST", fileLines({entry("A.ZIP", "1", "05-31-94", "a")}));
-         ::chmod(board.path("LISTS/GEN.LST").c_str(), 0444);
+         testing::makeReadOnly(board.path("LISTS/GEN.LST"));
        },
        "LISTS\\GEN.LST is read-only: left as it is", "read-only: left as it is"},
       {"folder", "LISTS\\GEN.LST", [](Board& board) { board.file("LISTS/GEN.LST/INSIDE.TXT", "kept"); }, "",
@@ -358,7 +359,7 @@ TEST(Faults, AreaListsThatCannotBeOpenedAreNamedAndPassedOver) {
       {"read-only file", "AREAS\\BAD.ARE",
        [&](Board& board) {
          board.file("AREAS/BAD.ARE", areaLines);
-         ::chmod(board.path("AREAS/BAD.ARE").c_str(), 0444);
+         testing::makeReadOnly(board.path("AREAS/BAD.ARE"));
        },
        ""},
       {"folder", "AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS/BAD.ARE"); },
@@ -411,14 +412,14 @@ TEST(Faults, ReportFilesThatCannotBeMadeEndTheRunBeforeAnyList) {
       {"read-only status report", "",
        [](Board& board) {
          board.file("ORDELINE.TXT", "last run's report");
-         ::chmod(board.path("ORDELINE.TXT").c_str(), 0444);
+         testing::makeReadOnly(board.path("ORDELINE.TXT"));
        },
        "ORDELINE.TXT"},
       {"status report that is a folder", "", [](Board& board) { board.folder("ORDELINE.TXT"); }, "ORDELINE.TXT"},
       {"read-only new-files list", "",
        [](Board& board) {
          board.file("NEWFILES.DAT", "last run's list");
-         ::chmod(board.path("NEWFILES.DAT").c_str(), 0444);
+         testing::makeReadOnly(board.path("NEWFILES.DAT"));
        },
        "NEWFILES.DAT"},
   };
@@ -545,7 +546,7 @@ TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, std::string(c.shown) + " does not exist\n");
     EXPECT_EQ(result.err, "ordeline: " + std::string(c.shown) + ": not found (host path " +
-                              board.path(c.shown).string() + "; no settings file in " + board.dir.path().string() +
+                              testing::hostPathOf(board.path(c.shown)) + "; no settings file in " + testing::hostPathOf(board.dir.path()) +
                               ")\n");
     EXPECT_FALSE(board.exists("ORDELINE.TXT"));
     EXPECT_FALSE(board.exists("NEWFILES.DAT"));
@@ -585,8 +586,8 @@ TEST(Faults, ForumDataFileOnAnUnmappedDriveEndsTheRunBeforeAnythingIsTouched) {
     std::map<std::string, std::string> before = snapshot(board.dir.path());
 
     RunResult result = runProgram(board.setup, c.arguments);
-    std::string where = c.where ? "settings file " + board.path(c.where).string() + " has no Drive C line"
-                                : "no settings file in " + board.dir.path().string();
+    std::string where = c.where ? "settings file " + testing::hostPathOf(board.path(c.where)) + " has no Drive C line"
+                                : "no settings file in " + testing::hostPathOf(board.dir.path());
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "ordeline: C:\\BBS\\FORUMS.DAT: drive C: is not mapped (" + where + ")\n");
@@ -639,7 +640,7 @@ TEST(Faults, LeftoversOfEarlierRunsAreNeverRead) {
       {"read-only stale listing",
        [&](Board& board) {
          board.file("_1.2", staleListing);
-         ::chmod(board.path("_1.2").c_str(), 0444);
+         testing::makeReadOnly(board.path("_1.2"));
        },
        false},
       {"folder named like the listing", [](Board& board) { board.folder("_1.2"); }, true},
@@ -712,7 +713,7 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
        false},
       {"a read-only file", [](Board& board, const fs::path&) {
          board.file("_1.2", "A        ZIP        12,345 05-31-94  12:00p\r\n");
-         ::chmod(board.path("_1.2").c_str(), 0444);
+         testing::makeReadOnly(board.path("_1.2"));
        }, false},
       {"a read-only file of another user", [](Board& board, const fs::path&) {
          board.file("_1.2", "stale");

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "run/command_line.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 #include "support/list_model.h"
 #include "support/random_board.h"
@@ -42,7 +43,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::string facts = std::to_string(status.st_mode) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
                         std::to_string(status.st_mtim.tv_nsec) + " ";
     if (S_ISREG(status.st_mode)) facts += readBytes(item.path());
-    if (S_ISLNK(status.st_mode)) facts += fs::read_symlink(item.path()).string();
+    if (S_ISLNK(status.st_mode)) facts += testing::hostPathOf(fs::read_symlink(item.path()));
     entries[item.path().native().substr(folder.native().size())] = facts;
   }
   return entries;
@@ -117,7 +118,7 @@ Finished finish(Started started) {
 void expectRefusal(const Finished& second, const fs::path& home) {
   EXPECT_EQ(second.status, 255);
   EXPECT_EQ(second.out, "");  // no banner
-  EXPECT_NE(second.err.find(home.string()), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find(testing::hostPathOf(home)), std::string::npos) << second.err;
   EXPECT_EQ(second.err.find('\n'), second.err.size() - 1) << second.err;
 }
 

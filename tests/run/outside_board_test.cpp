@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 #include "support/tree_snapshot.h"
 
@@ -50,7 +51,7 @@ struct OutsideBoard {
   // The host path of the outside folder as a DOS path from the host's root.
   std::string outsideFromRoot(char separator) const {
     std::string path;
-    for (const fs::path& part : outside().relative_path()) path += separator + part.string();
+    for (const fs::path& part : outside().relative_path()) path += separator + testing::hostPathOf(part);
     return path;
   }
   std::string report() const {
@@ -74,7 +75,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 std::string errorsOf(const Case& c, const OutsideBoard& fixture) {
   std::string errors = *c.errors;
   std::size_t at = errors.find("{settings}");
-  if (at != std::string::npos) errors.replace(at, 10, fixture.board.path("bbs/ORDELINE.CFG").string());
+  if (at != std::string::npos) errors.replace(at, 10, testing::hostPathOf(fixture.board.path("bbs/ORDELINE.CFG")));
   return errors;
 }
 

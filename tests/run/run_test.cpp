@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "run/command_line.h"
+#include "support/host_files.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
 
@@ -30,8 +31,8 @@ std::string banner(const std::string& boardName) {
 // The closing lines of a run over a board without lists: each report file
 // by its DOS path and its host path (in `hostDir`).
 std::string closing(const std::string& reportDir, const std::filesystem::path& hostDir) {
-  return consoleLines({"", "Status report was written to " + reportDir + "ORDELINE.TXT (" + (hostDir / "ORDELINE.TXT").string() + ")",
-                       "New files list was written to " + reportDir + "NEWFILES.DAT (" + (hostDir / "NEWFILES.DAT").string() + ")",
+  return consoleLines({"", "Status report was written to " + reportDir + "ORDELINE.TXT (" + testing::hostPathOf(hostDir / "ORDELINE.TXT") + ")",
+                       "New files list was written to " + reportDir + "NEWFILES.DAT (" + testing::hostPathOf(hostDir / "NEWFILES.DAT") + ")",
                        "0 lists: 0 marked, 0 restored, 0 deleted, 0 added"});
 }
 
@@ -79,8 +80,8 @@ TEST(Run, MissingForumFileEndsTheRunEvenWhenQuiet) {
   testing::RunResult result = runProgram({dir.path()}, {"nofile.dat", "/q"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "NOFILE.DAT does not exist\n");
-  EXPECT_EQ(result.err, "ordeline: NOFILE.DAT: not found (host path " + (dir / "NOFILE.DAT").string() +
-                            "; no settings file in " + dir.path().string() + ")\n");
+  EXPECT_EQ(result.err, "ordeline: NOFILE.DAT: not found (host path " + testing::hostPathOf(dir / "NOFILE.DAT") +
+                            "; no settings file in " + testing::hostPathOf(dir.path()) + ")\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
   EXPECT_FALSE(std::filesystem::exists(dir / "NEWFILES.DAT"));
 }
@@ -171,7 +172,7 @@ TEST(Run, MissingReportDirectoryEndsTheRunWithAMessage) {
 
 // The built program itself, as a sysop runs it.
 std::pair<int, std::string> runBuiltProgram(const std::filesystem::path& dir, const std::string& arguments) {
-  std::string command = "cd '" + dir.string() + "' && '" ORDELINE_PROGRAM "' " + arguments + " 2>&1";
+  std::string command = "cd '" + testing::hostPathOf(dir) + "' && '" ORDELINE_PROGRAM "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buffer[4096];
@@ -191,7 +192,7 @@ TEST(Program, NamesAMissingForumFile) {
   TempDir dir;
   auto [status, output] = runBuiltProgram(dir.path(), "nofile.dat /q");
   EXPECT_EQ(status, 1);
-  std::string shown = std::filesystem::canonical(dir.path()).string();
+  std::string shown = testing::hostPathOf(std::filesystem::canonical(dir.path()));
   EXPECT_EQ(output, "NOFILE.DAT does not exist\nordeline: NOFILE.DAT: not found (host path " + shown +
                         "/NOFILE.DAT; no settings file in " + shown + ")\n");
 }
@@ -273,9 +274,9 @@ TEST(Program, DoubleDashPassesWhatFollowsToTheCommandTail) {
     EXPECT_EQ(result.out, c.out);
     std::string name = c.out.substr(0, c.out.find(' '));
     EXPECT_EQ(result.err, c.status == 0 ? "" : "ordeline: " + name + ": not found (host path " +
-                                                  (std::filesystem::canonical(dir.path()) / name).string() +
+                                                  testing::hostPathOf(std::filesystem::canonical(dir.path()) / name) +
                                                   "; no settings file in " +
-                                                  std::filesystem::canonical(dir.path()).string() + ")\n");
+                                                  testing::hostPathOf(std::filesystem::canonical(dir.path())) + ")\n");
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
 }

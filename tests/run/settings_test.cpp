@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -12,12 +13,12 @@ using testing::TempDir;
 
 Settings parse(const std::string& text, const TempDir& dir, CountrySettings country = {}) {
   Disk disk = hostDisk();
-  return parseSettings(disk, text, "ORDELINE.CFG", country, dir.path());
+  return parseSettings(disk, text, "ORDELINE.CFG", country, testing::hostPathOf(dir.path()));
 }
 
 Settings load(const TempDir& dir, const std::optional<std::string>& variable, CountrySettings locale) {
   Disk disk = hostDisk();
-  return loadSettings(disk, dir.path(), variable, locale);
+  return loadSettings(disk, testing::hostPathOf(dir.path()), variable, locale);
 }
 
 // The message of the fault the text makes, or "no error".
@@ -41,7 +42,7 @@ TEST(Settings, ReadsEveryKey) {
       "boardname =  Caf\xC3\xA9 \xE2\x94\x80 Board \t\r\n"
       "REPORTDIR=C:\\BBS\\REPORTS\n"
       "Drive c = c\n"
-      "DRIVE  D=" + (dir / "d").string() + "\n"
+      "DRIVE  D=" + testing::hostPathOf(dir / "d") + "\n"
       "DateOrder = dmy\n"
       "DateSeparator = .\n"
       "TimeSeparator = ;\n"
@@ -176,7 +177,7 @@ TEST(Settings, BoardNameKeepsItsQuotes) {
 TEST(Settings, DriveLetterMayCarryItsColon) {
   TempDir dir;
   std::filesystem::create_directory(dir / "c");
-  Settings s = parse("Drive C: = c\ndrive\td:=" + dir.path().string() + "\n", dir);
+  Settings s = parse("Drive C: = c\ndrive\td:=" + testing::hostPathOf(dir.path()) + "\n", dir);
   ASSERT_EQ(s.drives.size(), 2u);
   EXPECT_EQ(s.drives.at('C'), dir / "c");
   EXPECT_EQ(s.drives.at('D'), dir.path());
@@ -284,14 +285,14 @@ TEST(Settings, ADriveWhoseDirectoryIsNotThereIsOut) {
   std::filesystem::create_directory(dir / "c");
   testing::writeBytes(dir / "a-file", "x");
   std::filesystem::create_symlink(dir / "unmounted", dir / "automount");
-  const std::string absent = (dir / "mnt" / "cdrom").string();
+  const std::string absent = testing::hostPathOf(dir / "mnt" / "cdrom");
   for (const std::string& value : {absent, std::string("cdrom"), std::string("a-file/cdrom"),  // ENOTDIR
                                    std::string("automount"),  // a link to nothing
                                    // One quote, or two different ones, is no quoting.
                                    std::string("\""), std::string("\"c'")}) {
     SCOPED_TRACE(value);
     Settings s = parse("Drive C = c\nDrive d: = " + value + "\n", dir);
-    EXPECT_EQ(s.drives, (DriveMap{{'C', dir / "c"}}));
+    EXPECT_EQ(s.drives, (DriveMap{{'C', testing::hostPathOf(dir / "c")}}));
     ASSERT_EQ(s.drivesOut, (std::map<char, DriveOut>{{'D', DriveOut{value, false}}}));
     EXPECT_EQ(driveOutNotice('D', s.drivesOut.at('D')),
               "drive D: " + value + " is not there: its areas are treated as out");
@@ -325,7 +326,7 @@ TEST(Settings, ADriveThatIsOutStaysOutWhenItsDirectoryAppears) {
   Settings s = parse("Drive D = cdrom\n", dir);
   std::filesystem::create_directories(dir / "cdrom" / "FILES");
   testing::writeBytes(dir / "cdrom" / "FILES" / "A.ZIP", "x");
-  DosPaths paths(s.drives, dir.path(), lettersOut(s));
+  DosPaths paths(s.drives, testing::hostPathOf(dir.path()), lettersOut(s));
   try {
     paths.findExisting("D:\\FILES\\A.ZIP");
     ADD_FAILURE() << "a file on a drive that is out was found";

@@ -33,10 +33,7 @@ void makeReadOnly(const std::filesystem::path& file) {
     throw std::runtime_error("cannot make " + hostPathOf(file) + " read-only");
   }
 #else
-  std::filesystem::permissions(file,
-                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                   std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
+  std::filesystem::permissions(file, std::filesystem::perms(0444));
 #endif
 }
 

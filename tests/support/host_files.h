@@ -16,8 +16,8 @@ HostPath hostPathOf(const std::filesystem::path& path);
 // The path that a HostPath names, for std::filesystem.
 std::filesystem::path pathOfHost(const HostPath& path);
 
-// Makes a file read-only as the host marks it: no write bits on POSIX,
-// the DOS read-only attribute on Windows.
+// Makes a file read-only as the host marks it: mode 0444 on POSIX, the
+// DOS read-only attribute on Windows.
 void makeReadOnly(const std::filesystem::path& file);
 
 }  // namespace ordeline::testing

@@ -1,3 +1,4 @@
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 #include <stdlib.h>
@@ -11,7 +12,6 @@
 #include <random>
 #include <stdexcept>
 
-#include "support/host_files.h"
 
 namespace ordeline::testing {
 
@@ -63,6 +63,14 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 #endif
+
+std::filesystem::path TempDir::operator/(std::string_view name) const {
+#ifdef _WIN32
+  return path_ / pathOfHost(std::string(name));
+#else
+  return path_ / std::string(name);
+#endif
+}
 
 void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
