@@ -249,6 +249,9 @@ TEST(ArchiveDescription, DataBudget) {
 }
 
 TEST(ArchiveDescription, HostFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no named pipes (mkfifo)";
+#else
   testing::TempDir dir;
   Disk disk = hostDisk();
   testing::writeBytes(dir / "GAME.ZIP", makeArchive(deflatedZip, {file("FILE_ID.DIZ", typicalDiz)}));
@@ -259,6 +262,7 @@ TEST(ArchiveDescription, HostFiles) {
   std::filesystem::create_directory(dir / "DIR.ZIP");
   EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "DIR.ZIP")), Lines{});
   EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "MISSING.ZIP")), Lines{});
+#endif
 }
 
 }  // namespace

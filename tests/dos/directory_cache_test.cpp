@@ -76,8 +76,11 @@ class DirectoryCacheTest : public ::testing::Test {
                              "c/OTHER/GAME.ZIP", "c/AREA/SUB/DEEP.TXT"}) {
       writeBytes(temp / file, "x");
     }
+    // No links on Windows: the tests of what they are skip there.
+#ifndef _WIN32
     fs::create_symlink(temp / "c/AREA/GAME.ZIP", temp / "c/AREA/LINK.ZIP");
     fs::create_symlink(temp / "c/AREA/SUB", temp / "c/AREA/LINKDIR");
+#endif
   }
 
   DosPaths paths() { return DosPaths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp / "c")); }
@@ -146,6 +149,9 @@ TEST_F(DirectoryCacheTest, ALargeDirectoryFindsEveryNameInAnyOrder) {
 }
 
 TEST_F(DirectoryCacheTest, TellsTheKindOfWhatTheDirectoryHolds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its cases include symbolic links, which std::filesystem makes not on Windows";
+#else
   DosPaths cache = paths();
   struct Case {
     const char* dosPath;
@@ -173,12 +179,16 @@ TEST_F(DirectoryCacheTest, TellsTheKindOfWhatTheDirectoryHolds) {
   EXPECT_EQ(cache.kindOf(testing::hostPathOf(temp / "c/AREA/NEW.LST")), DosPaths::EntryKind::unknown);
   DosPaths::EntryKind kind = DosPaths::EntryKind::other;
   EXPECT_FALSE(cache.findEntry("C:\\AREA\\NEW.LST", kind));
+#endif
 }
 
 // Without the host path asked for, a look-up in the last path's directory
 // leaves it out exactly where the cache tells the kind; a path resolved
 // afresh has it, and the kind agrees with findEntry's.
 TEST_F(DirectoryCacheTest, FindsTheKindWithTheHostPathOnlyWhereNeeded) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its cases include a symbolic link, which std::filesystem makes not on Windows";
+#else
   DosPaths cache = paths();
   DosPaths::EntryKind kind = DosPaths::EntryKind::other;
   ASSERT_TRUE(cache.findEntry("C:\\AREA\\README", kind));  // the area's directory is now the last
@@ -213,6 +223,7 @@ TEST_F(DirectoryCacheTest, FindsTheKindWithTheHostPathOnlyWhereNeeded) {
   }
   EXPECT_FALSE(cache.findKind("C:\\AREA\\MISSING.ZIP"));
   EXPECT_FALSE(cache.findKindIn("C:\\AREA\\", "MISSING.ZIP"));
+#endif
 }
 
 // A DosPaths moved into another, once it has served a directory, goes on

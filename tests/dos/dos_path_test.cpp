@@ -80,6 +80,9 @@ TEST_F(DosPathTest, ResolvesDrivesSeparatorsCaseAndTrailingPoints) {
 }
 
 TEST_F(DosPathTest, CaseFreeLookupPrefersExactNameThenFirstInByteOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are blind to case: the case twins ABC.txt, Abc.txt and abc.TXT are one file there";
+#else
   DosPaths paths = pathsIn("c");
   EXPECT_EQ(paths.findExisting("C:\\FILES\\abc.txt"), temp / "c/Files/ABC.txt");  // ABC < Abc < abc
   EXPECT_EQ(paths.findExisting("C:\\FILES\\abc.TXT"), temp / "c/Files/abc.TXT");
@@ -87,6 +90,7 @@ TEST_F(DosPathTest, CaseFreeLookupPrefersExactNameThenFirstInByteOrder) {
   EXPECT_EQ(paths.findForCreating("C:\\FILES\\ABC.TXT"), temp / "c/Files/ABC.txt");
   const std::vector<std::string> expected = {"A+B", "ABC.txt", "Abc.txt", "abc.TXT"};
   EXPECT_EQ(paths.namesIn(testing::hostPathOf(temp / "c/Files")).all(), expected);
+#endif
 }
 
 TEST_F(DosPathTest, RootedPathUsesTheDeepestDriveHoldingTheCurrentDirectory) {
@@ -130,11 +134,15 @@ TEST_F(DosPathTest, RootedPathUsesTheDeepestDriveHoldingTheCurrentDirectory) {
 }
 
 TEST_F(DosPathTest, DriveReachedThroughALinkStillHoldsTheCurrentDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported)";
+#else
   fs::create_directory_symlink(temp / "c", temp / "link");
   DosPaths paths({{'C', testing::hostPathOf(temp / "link")}}, testing::hostPathOf(temp / "c/BBS"));
   EXPECT_EQ(paths.currentDrive(), 'C');
   EXPECT_EQ(paths.findExisting("\\FILES\\ABC.txt"), temp / "link/Files/ABC.txt");
   EXPECT_EQ(paths.findExisting("..\\..\\..\\FILES\\abc.TXT"), temp / "link/Files/abc.TXT");
+#endif
 }
 
 TEST_F(DosPathTest, RefusesInvalidNamesUnmappedDrivesAndMissingParts) {
@@ -216,6 +224,9 @@ TEST_F(DosPathTest, CacheFollowsOwnCreationsAndDeletionsOnly) {
 }
 
 TEST_F(DosPathTest, DeletingOneOfTwoCaseTwinsFindsTheOther) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are blind to case: the case twins ABC.txt, Abc.txt and abc.TXT are one file there";
+#else
   DosPaths paths = pathsIn("c");
   EXPECT_EQ(paths.findExisting("C:\\FILES\\ABC.TXT"), temp / "c/Files/ABC.txt");
   deleteFile(paths, "C:\\FILES\\ABC.txt");
@@ -229,6 +240,7 @@ TEST_F(DosPathTest, DeletingOneOfTwoCaseTwinsFindsTheOther) {
   EXPECT_EQ(paths.namesIn(testing::hostPathOf(temp / "c/Files")).all(), left);
   EXPECT_TRUE(fs::exists(temp / "c/Files/abc.TXT"));
   EXPECT_FALSE(fs::exists(temp / "c/Files/ABC.TXT"));
+#endif
 }
 
 TEST_F(DosPathTest, OpenFilesAreCountedPerOpening) {

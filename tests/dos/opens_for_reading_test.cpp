@@ -33,6 +33,9 @@ bool opens(DosPaths& paths, const std::string& dosPath) {
 }
 
 TEST(OpensForReading, AgreesWithOpeningTheFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its table needs symbolic links, a named pipe and a file its owner may not read (mode 0): none of them exist on Windows";
+#else
   TempDir temp;
   fs::create_directories(temp / "c/AREA/SUB");
   for (const char* file : {"c/AREA/FILE.ZIP", "c/AREA/lower.zip", "c/AREA/LOCKED.ZIP", "c/AREA/READONLY.ZIP"}) {
@@ -74,6 +77,7 @@ TEST(OpensForReading, AgreesWithOpeningTheFile) {
     EXPECT_EQ(opensForReading(paths, c.dosPath), c.opens);
     EXPECT_EQ(opens(paths, c.dosPath), c.opens);
   }
+#endif
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(ForumTableTest, CountFollowsTheLastReadOfThePreviousRecord) {
     SCOPED_TRACE(c.label);
     TempDir caseDir;
     testing::writeBytes(caseDir / "FORUMS.DAT", c.bytes);
-    DosPaths casePaths(DriveMap{}, caseDir.path());
+    DosPaths casePaths(DriveMap{}, testing::hostPathOf(caseDir.path()));
     ForumTable caseTable;
     EXPECT_EQ(loadForumTable(caseTable, casePaths, "FORUMS.DAT"), c.count);
     expectUnloadedFrom(caseTable, c.count);
@@ -183,7 +183,7 @@ TEST_F(ForumTableTest, LengthByteTakesThatManyBytesUpToTheField) {
                                     c.field == ForumField::uploadListPath ? c.value : "L");
     TempDir caseDir;
     testing::writeBytes(caseDir / "FORUMS.DAT", withLengthByte(other, c.field, c.length));
-    DosPaths casePaths(DriveMap{}, caseDir.path());
+    DosPaths casePaths(DriveMap{}, testing::hostPathOf(caseDir.path()));
     ForumTable caseTable;
     ASSERT_EQ(loadForumTable(caseTable, casePaths, "FORUMS.DAT"), 2u);
     const ForumRecord& slot = caseTable.slots[0];

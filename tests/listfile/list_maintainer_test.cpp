@@ -205,6 +205,9 @@ TEST(ListMaintainer, FailedRewriteKeepsTheOldListWhole) {
 }
 
 TEST(ListMaintainer, RewriteKeepsPermissionsAndReplacesALinkedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported); and no mode bits to keep";
+#else
   Board board;
   generalForum(board, {"A.ZIP"});
   board.file("SHARED/REAL.LST", fileLines({entry("A.ZIP", "2", "05-31-94", "a")}));
@@ -220,6 +223,7 @@ TEST(ListMaintainer, RewriteKeepsPermissionsAndReplacesALinkedFile) {
   // Nothing but the list itself is left in either folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.path("SHARED")), {}), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.path("LISTS")), {}), 1);
+#endif
 }
 
 TEST(ListMaintainer, PassOneSkipsBlankAndRepeatedSlots) {
