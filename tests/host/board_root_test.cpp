@@ -39,7 +39,7 @@ class BoardRootTest : public ::testing::TestWithParam<bool> {
 
   BoardRoots& rootsNow() {
     if (!roots) {
-      roots = std::make_unique<BoardRoots>(std::vector<HostPath>{temp / "home", temp / "c"});
+      roots = std::make_unique<BoardRoots>(std::vector<HostPath>{testing::hostPathOf(temp / "home"), testing::hostPathOf(temp / "c")});
       roots->kernelResolves = GetParam();
     }
     return *roots;
@@ -47,6 +47,7 @@ class BoardRootTest : public ::testing::TestWithParam<bool> {
 
   void link(const std::string& at, const std::string& target) { fs::create_symlink(target, temp / at); }
 
+#ifndef _WIN32
   // Writes through the place of `at` as the file layer does (O_NOFOLLOW in
   // the directory found); what it wrote to, below the temp folder.
   std::string writeThrough(const BoardPlace& place) {
@@ -56,12 +57,16 @@ class BoardRootTest : public ::testing::TestWithParam<bool> {
     ::close(fd);
     return testing::hostPathOf(fs::relative(fs::path(place.directory.path()) / place.name, temp.path()));
   }
+#endif
 
   TempDir temp;
   std::unique_ptr<BoardRoots> roots;
 };
 
 TEST_P(BoardRootTest, LinksAreFollowedWithinTheBoardAndRefusedOutOfIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
   std::string outside = testing::hostPathOf(temp / "outside");
   link("home/INNER", "LISTS");                          // within the home
   link("home/TOC", testing::hostPathOf(temp / "c/FILES"));        // to another root
@@ -115,9 +120,13 @@ TEST_P(BoardRootTest, LinksAreFollowedWithinTheBoardAndRefusedOutOfIt) {
   }
   EXPECT_EQ(snapshotOf(temp / "outside"), before);
   EXPECT_EQ(readBytes(temp / "home/LISTS/B.LST"), "x");
+#endif
 }
 
 TEST_P(BoardRootTest, ALastLinkIsItselfThePlaceUnlessFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
   link("home/LISTS/OUT.LST", testing::hostPathOf(temp / "outside/VICTIM"));
   BoardPlace place = placeInBoard(rootsNow(), testing::hostPathOf(temp / "home/LISTS/OUT.LST"), false);
   ASSERT_FALSE(place.outside);
@@ -126,16 +135,22 @@ TEST_P(BoardRootTest, ALastLinkIsItselfThePlaceUnlessFollowed) {
   EXPECT_EQ(place.status.type, EntryType::link);
   EXPECT_FALSE(place.throughLink);
   EXPECT_TRUE(placeInBoard(rootsNow(), testing::hostPathOf(temp / "home/LISTS/OUT.LST"), true).outside);
+#endif
 }
 
 TEST_P(BoardRootTest, WhatCannotBeReachedSaysWhy) {
+  // The loop of links is POSIX's alone: std::filesystem makes no links on Windows.
+#ifndef _WIN32
   link("home/LOOP", "LOOP");
+#endif
   struct Case {
     const char* path;
     HostErrorKind error;
   };
   const Case cases[] = {
+#ifndef _WIN32
       {"home/LOOP/X", HostErrorKind::tooManyLinks},
+#endif
       {"home/LISTS/A.LST/X", HostErrorKind::notDirectory},  // a file where a directory should be
       {"home/NONE/X", HostErrorKind::missing},
   };
@@ -151,6 +166,9 @@ TEST_P(BoardRootTest, WhatCannotBeReachedSaysWhy) {
 }
 
 TEST_P(BoardRootTest, ADirectorySwappedForALinkAfterResolvingTakesNothingOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
   BoardPlace place = placeInBoard(rootsNow(), testing::hostPathOf(temp / "home/LISTS/A.LST"), true);
   ASSERT_TRUE(place.directory.isOpen());
   // The board's user moves the folder aside and links its name out of the board.
@@ -166,9 +184,13 @@ TEST_P(BoardRootTest, ADirectorySwappedForALinkAfterResolvingTakesNothingOut) {
   EXPECT_EQ(readBytes(temp / "home/MOVED/A.LST"), "new\r\n");
   // Resolved afresh, the name leads out.
   EXPECT_TRUE(placeInBoard(rootsNow(), testing::hostPathOf(temp / "home/LISTS/A.LST"), true).outside);
+#endif
 }
 
 TEST_P(BoardRootTest, AReplacementWhoseFolderIsSwappedBeforeTheRenameLandsInTheBoard) {
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
   DosPaths paths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp / "home"));
   paths.board().kernelResolves = GetParam();
   writeBytes(temp / "outside/A.LST", "not the board's\r\n");
@@ -183,9 +205,13 @@ TEST_P(BoardRootTest, AReplacementWhoseFolderIsSwappedBeforeTheRenameLandsInTheB
   EXPECT_EQ(commitReplacement(file), Replacement::made);
   EXPECT_EQ(snapshotOf(temp / "outside"), before);
   EXPECT_EQ(readBytes(temp / "home/MOVED/A.LST"), "new\r\n");
+#endif
 }
 
 TEST_P(BoardRootTest, TheFileLayerRefusesEveryChangeThroughALinkOutOfTheBoard) {
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
   link("home/LISTS/OUT.LST", testing::hostPathOf(temp / "outside/VICTIM"));
   link("home/LISTS/GONE.LST", testing::hostPathOf(temp / "outside/NEW"));
   link("home/LISTS/NEXT.LST", "B.LST");
@@ -226,9 +252,13 @@ TEST_P(BoardRootTest, TheFileLayerRefusesEveryChangeThroughALinkOutOfTheBoard) {
   // Reading is not held to the board.
   TextFile victim = openForReading(paths, "AWAY\\VICTIM");
   EXPECT_EQ(readLine(victim), "victim");
+#endif
 }
 
 TEST_P(BoardRootTest, ADirectoryLiesInTheBoardWhereEveryLinkOnTheWayStaysInIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
   link("home/TOC", testing::hostPathOf(temp / "c/FILES"));
   link("home/AWAY", "../outside");
   BoardRoots& board = rootsNow();
@@ -238,6 +268,7 @@ TEST_P(BoardRootTest, ADirectoryLiesInTheBoardWhereEveryLinkOnTheWayStaysInIt) {
   EXPECT_FALSE(liesInBoard(board, testing::hostPathOf(temp / "home/AWAY")));
   EXPECT_FALSE(liesInBoard(board, testing::hostPathOf(temp / "outside")));
   EXPECT_FALSE(liesInBoard(board, testing::hostPathOf(temp.path())));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelAndWalk, BoardRootTest, ::testing::Values(true, false),

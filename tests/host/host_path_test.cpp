@@ -28,8 +28,11 @@ TEST(HostPath, ParentAndLastNameAsTheLibraryGivesThem) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(parentPath(c.path), c.parent);
     EXPECT_EQ(lastName(c.path), c.last);
+    // The library's Windows paths are another grammar ("//a" names a share).
+#ifndef _WIN32
     EXPECT_EQ(parentPath(c.path), fs::path(c.path).parent_path().native());
     EXPECT_EQ(lastName(c.path), fs::path(c.path).filename().native());
+#endif
   }
 }
 
@@ -47,7 +50,9 @@ TEST(HostPath, JoinsAsTheLibraryJoins) {
   for (const Join& c : cases) {
     SCOPED_TRACE(std::string(c.directory) + " + " + c.name);
     EXPECT_EQ(joinedPath(c.directory, c.name), c.joined);
+#ifndef _WIN32
     EXPECT_EQ(joinedPath(c.directory, c.name), (fs::path(c.directory) / c.name).native());
+#endif
   }
 }
 
@@ -65,9 +70,11 @@ TEST(HostPath, NormalFormDropsEmptyPointAndParentNames) {
   for (const Normal& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(normalPath(c.path), c.normal);
+#ifndef _WIN32
     fs::path library = fs::path(c.path).lexically_normal();
     if (!library.has_filename() && library.has_relative_path()) library = library.parent_path();
     EXPECT_EQ(normalPath(c.path), library.native());
+#endif
   }
 }
 

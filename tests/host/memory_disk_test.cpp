@@ -7,10 +7,12 @@
 #include "support/memory_disk.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +29,8 @@ namespace {
 using testing::TempDir;
 using testing::writeBytes;
 
+// The POSIX host that the disk in memory stands in for.
+#ifndef _WIN32
 std::string said(const HostError& error) {
   return error ? "error " + std::to_string(static_cast<int>(error.kind)) + "/" + std::to_string(error.code) : "ok";
 }
@@ -300,9 +304,14 @@ std::string differences(const std::string& hostBase) {
   return found;
 }
 
+#endif
+
 // Once as the test runs (root, as a rule) and once as nobody, the tree
 // handed to it: both privilege levels are checked against the host.
 TEST(MemoryDisk, AnswersEveryCallAsTheHostsDiskDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the disk in memory models a POSIX host (mode bits, owners, symbolic links, a forked run as nobody): no Windows counterpart";
+#else
   const testing::HostUser nobody{65534, 65534};
   for (bool asNobody : {false, true}) {
     SCOPED_TRACE(asNobody ? "as nobody" : "as the test runs");
@@ -354,6 +363,7 @@ TEST(MemoryDisk, AnswersEveryCallAsTheHostsDiskDoes) {
     EXPECT_EQ(found, "");
     ::chmod((hostBase + "/locked").c_str(), 0755);
   }
+#endif
 }
 
 }  // namespace
