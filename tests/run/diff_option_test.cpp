@@ -96,9 +96,14 @@ TEST(DiffOption, ShowsWhatEachRunChangedInItsLists) {
   EXPECT_EQ(fromFirstDiff(dry.out), deleted);
   EXPECT_NE(board.read("GAMES.LST").find(goneMarked), std::string::npos);
 
+#ifdef _WIN32
+  // Windows shows UTF-8 on a console alone: output to a file stays bytes.
+  const bool utf8 = false;
+#else
   locale_t utf8Locale = ::newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
   bool utf8 = utf8Locale != nullptr;
   if (utf8) ::freelocale(utf8Locale);
+#endif
   RunResult third = execProgram(board.dir.path(), {"FORUMS.DAT", "/D", "--diff"}, utf8 ? "C.UTF-8" : "C");
   ASSERT_EQ(third.status, 0) << third.err;
   EXPECT_LT(third.out.find("New files list was written to"), third.out.find("\n--- "));

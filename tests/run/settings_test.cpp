@@ -300,6 +300,9 @@ TEST(Settings, ADriveWhoseDirectoryIsNotThereIsOut) {
 }
 
 TEST(Settings, ADriveWhoseDirectoryCannotBeSearchedIsOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a folder closed by its mode bits: Windows folders have none";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root searches every folder";
   TempDir dir;
   std::filesystem::create_directories(dir / "locked" / "cdrom");
@@ -317,6 +320,7 @@ TEST(Settings, ADriveWhoseDirectoryCannotBeSearchedIsOut) {
   }
   std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
   std::filesystem::permissions(dir / "shut", std::filesystem::perms::owner_all);
+#endif
 }
 
 // Out at the start is out for the run: a directory that turns up later is
