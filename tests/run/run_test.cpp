@@ -1,8 +1,11 @@
 #include "run/run.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
 
 #include "run/command_line.h"
@@ -171,6 +174,20 @@ TEST(Run, MissingReportDirectoryEndsTheRunWithAMessage) {
 }
 
 // The built program itself, as a sysop runs it.
+#ifdef _WIN32
+// No shell on Windows: the words started directly, standard output then
+// standard error (as the shell's 2>&1 gives them here).
+std::pair<int, std::string> runBuiltProgram(const std::filesystem::path& dir, const std::string& arguments) {
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start < arguments.size();) {
+    std::size_t end = std::min(arguments.find(' ', start), arguments.size());
+    if (end > start) words.push_back(arguments.substr(start, end - start));
+    start = end + 1;
+  }
+  testing::RunResult result = execProgram(dir, words);
+  return {result.status, result.out + result.err};
+}
+#else
 std::pair<int, std::string> runBuiltProgram(const std::filesystem::path& dir, const std::string& arguments) {
   std::string command = "cd '" + testing::hostPathOf(dir) + "' && '" ORDELINE_PROGRAM "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
@@ -180,6 +197,7 @@ std::pair<int, std::string> runBuiltProgram(const std::filesystem::path& dir, co
   int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
+#endif
 
 TEST(Program, NoArgumentsShowsTheHelpText) {
   TempDir dir;
