@@ -5,7 +5,9 @@
 // without writing.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +194,9 @@ TEST(ExitStatus, NightsWithoutAProblemEndWithStatusZeroAndNothingOnStandardError
 // The disk fills after the report's header: its lines are lost, said once
 // with the report's DOS path, and the lists are maintained all the same.
 TEST(ExitStatus, ReportLinesLostAreSaidOnceAndTheListsAreMaintained) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the full disk is RLIMIT_FSIZE on the built program: Windows has none (failing Disks stage it in DiskFault, TextFileTest and Faults)";
+#else
   constexpr rlim_t limit = 1500;
   auto build = [](Board& board) {
     board.file("ORDELINE.CFG", "Drive C = c\r\nReportDir = C:\\BBS\\REPORTS\r\n");
@@ -223,17 +228,23 @@ TEST(ExitStatus, ReportLinesLostAreSaidOnceAndTheListsAreMaintained) {
   for (const char* file : {"c/BBS/GEN.LST", "c/BBS/REPORTS/NEWFILES.DAT"}) {
     EXPECT_EQ(withoutDateLine(board.read(file)), withoutDateLine(reference.read(file))) << file;
   }
+#endif
 }
 
+#ifndef _WIN32
 std::string userName(uid_t user) {
   struct passwd* entry = ::getpwuid(user);
   return entry != nullptr ? entry->pw_name : std::to_string(user);
 }
+#endif
 
 // Files the run may not write or read. As root the run is taken on by
 // nobody, the board handed to it but the file in question, which stays
 // root's; as anyone else the file is the test's own.
 TEST(ExitStatus, FilesTheRunsUserMayNotWriteOrReadAreNamedWithTheUserAndTheOwner) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX owners and mode bits, and a run as nobody: no Windows counterpart";
+#else
   const bool root = ::geteuid() == 0;
   const HostUser nobody{65534, 65534};
   if (root && !mayRunAs(nobody)) GTEST_SKIP() << "the host does not let the test run as another user";
@@ -280,6 +291,7 @@ TEST(ExitStatus, FilesTheRunsUserMayNotWriteOrReadAreNamedWithTheUserAndTheOwner
     ASSERT_EQ(::chmod(board.path(c.file).c_str(), 0644), 0);
     EXPECT_EQ(board.read(c.file), before);
   }
+#endif
 }
 
 }  // namespace
