@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -28,6 +30,20 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// The limit's type, as POSIX names it.
+using rlim_t = std::uint64_t;
+
+// Windows limits no file's size: the whole program in-process on a disk
+// that does, answering as the POSIX limit does (a file too large), so that
+// the expectations are the same.
+RunResult runWithFileLimit(const RunSetup& setup, const std::vector<std::string>& arguments, rlim_t limit) {
+  RunSetup limited = setup;
+  limited.disk = limitedDisk(setup.disk ? *setup.disk : hostDisk(), static_cast<std::int64_t>(limit),
+                             HostError{HostErrorKind::tooLarge});
+  return runProgram(limited, arguments);
+}
+#else
 void writeAll(int fd, const std::string& bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -91,6 +107,7 @@ RunResult runWithFileLimit(const RunSetup& setup, const std::vector<std::string>
   result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return result;
 }
+#endif
 
 // Every entry under a folder with its kind, permission bits and bytes, so
 // that "left alone" can be checked for whatever stands there.
@@ -98,6 +115,19 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
   std::map<std::string, std::string> items;
   std::error_code error;
   if (!fs::exists(fs::symlink_status(root, error))) return items;
+#ifdef _WIN32
+  // No lstat on Windows: the kind and the permissions std::filesystem sees
+  // (the read-only attribute among them).
+  auto describe = [&](const fs::path& path) {
+    std::error_code gone;
+    fs::file_status status = fs::symlink_status(path, gone);
+    if (gone) return std::string("gone");
+    std::string mode = std::to_string(static_cast<unsigned>(status.permissions()));
+    if (status.type() == fs::file_type::regular) return "file " + mode + " " + readBytes(path);
+    if (status.type() == fs::file_type::directory) return "folder " + mode;
+    return "other " + mode;
+  };
+#else
   auto describe = [&](const fs::path& path) {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) return std::string("gone");
@@ -108,6 +138,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     if (S_ISLNK(info.st_mode)) return "link to " + testing::hostPathOf(fs::read_symlink(path));
     return "other " + mode;
   };
+#endif
   items["."] = describe(root);
   if (!fs::is_directory(fs::symlink_status(root))) return items;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
@@ -253,8 +284,11 @@ TEST(Faults, FullDiskWhileTheReportFilesAreCreatedEndsTheRunBeforeAnyList) {
       {0, "ORDELINE.TXT", false},
       {200, "ORDELINE.TXT", false},
       {500, "NEWFILES.DAT", false},
+      // The built program's files are limited by the host alone: not on Windows.
+#ifndef _WIN32
       {200, "ORDELINE.TXT", true},
       {500, "NEWFILES.DAT", true},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.limit) + (c.builtProgram ? " built program" : " in-process"));
@@ -299,16 +333,20 @@ TEST(Faults, ListFilesThatCannotBeOpenedAreNotedAndLeftAlone) {
        "LISTS\\GEN.LST is read-only: left as it is", "read-only: left as it is"},
       {"folder", "LISTS\\GEN.LST", [](Board& board) { board.file("LISTS/GEN.LST/INSIDE.TXT", "kept"); }, "",
        "not found (is a directory): left as it is"},
+      // No named pipes or links on Windows.
+#ifndef _WIN32
       {"named pipe", "LISTS\\GEN.LST",
        [](Board& board) {
          board.folder("LISTS");
          ::mkfifo(board.path("LISTS/GEN.LST").c_str(), 0666);
        },
        "", "not found (is not a regular file): left as it is"},
+#endif
       {"file where a folder should be", "LISTS\\GEN.LST\\X.LST",
        [](Board& board) { board.file("LISTS/GEN.LST", "a file, no folder"); }, "", notFound},
       {"unmapped drive", "Q:\\LISTS\\GEN.LST", [](Board& board) { board.folder("LISTS"); }, "", notFound},
       {"invalid name", "LISTS\\GEN+.LST", [](Board& board) { board.folder("LISTS"); }, "", notFound},
+#ifndef _WIN32
       {"link into a missing folder", "LISTS\\GEN.LST",
        [](Board& board) {
          board.folder("LISTS");
@@ -321,6 +359,7 @@ TEST(Faults, ListFilesThatCannotBeOpenedAreNotedAndLeftAlone) {
          fs::create_symlink("GEN.LST", board.path("LISTS/GEN.LST"));
        },
        "", notFound},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -364,12 +403,14 @@ TEST(Faults, AreaListsThatCannotBeOpenedAreNamedAndPassedOver) {
        ""},
       {"folder", "AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS/BAD.ARE"); },
        "cannot be read (is a directory)"},
+#ifndef _WIN32
       {"named pipe", "AREAS\\BAD.ARE",
        [](Board& board) {
          board.folder("AREAS");
          ::mkfifo(board.path("AREAS/BAD.ARE").c_str(), 0666);
        },
        "cannot be read (is not a regular file)"},
+#endif
       {"unmapped drive", "Q:\\AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS"); },
        "cannot be read (drive Q: is not mapped)"},
   };
@@ -534,8 +575,10 @@ TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
     std::function<void(Board&)> prepare;
   } cases[] = {
       {"folder", "FORUMS.DAT", "FORUMS.DAT", [](Board& board) { board.folder("FORUMS.DAT"); }},
+#ifndef _WIN32
       {"named pipe", "FORUMS.DAT", "FORUMS.DAT",
        [](Board& board) { ::mkfifo(board.path("FORUMS.DAT").c_str(), 0666); }},
+#endif
       {"invalid name", "FOR+UMS.DAT", "FOR+UMS.DAT", [](Board& board) { board.file("FOR+UMS.DAT", ""); }},
   };
   for (const Case& c : cases) {
@@ -605,13 +648,20 @@ TEST(Faults, SettingsFileThatIsNoFile) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT"));
   }
+#ifdef _WIN32
+  // Windows has no named pipes.
+  for (const char* kind : {"folder"}) {
+#else
   for (const char* kind : {"folder", "named pipe"}) {
+#endif
     SCOPED_TRACE(std::string("ORDELINE_CFG names a ") + kind);
     Board board;
     if (std::string(kind) == "folder") {
       board.folder("SETTINGS");
     } else {
+#ifndef _WIN32
       ::mkfifo(board.path("SETTINGS").c_str(), 0666);
+#endif
     }
     board.file("FORUMS.DAT", "");
     board.setup.settingsVariable = "SETTINGS";
@@ -715,6 +765,8 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
          board.file("_1.2", "A        ZIP        12,345 05-31-94  12:00p\r\n");
          testing::makeReadOnly(board.path("_1.2"));
        }, false},
+      // No owners or links on Windows.
+#ifndef _WIN32
       {"a read-only file of another user", [](Board& board, const fs::path&) {
          board.file("_1.2", "stale");
          ASSERT_EQ(::chown(board.path("_1.2").c_str(), 4242, 4242), 0);
@@ -726,6 +778,7 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
        [](Board& board, const fs::path& outside) { fs::create_symlink(outside, board.path("_1.2")); }, false},
       {"a link to nothing",
        [](Board& board, const fs::path& outside) { fs::create_symlink(outside / "none", board.path("_1.2")); }, false},
+#endif
       {"a folder", [](Board& board, const fs::path&) { board.file("_1.2/KEEP.TXT", "kept"); }, true},
   };
   struct Shape {
@@ -767,7 +820,9 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
       SCOPED_TRACE(std::string(shape.what) + ", " + leftover.what);
       TempDir outside;
       writeBytes(outside / "passwd", secret);
+#ifndef _WIN32
       ASSERT_EQ(::chmod((outside / "passwd").c_str(), 0644), 0);
+#endif
       Board board;
       shape.build(board);
       leftover.make(board, outside.path());
@@ -783,9 +838,14 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
         EXPECT_EQ(board.read("_1.2/KEEP.TXT"), "kept");
       }
       EXPECT_EQ(readBytes(outside / "passwd"), secret);
+#ifdef _WIN32
+      // Windows shows the owner's bits to all: the file is still not read-only.
+      EXPECT_EQ(fs::status(outside / "passwd").permissions() & fs::perms::owner_write, fs::perms::owner_write);
+#else
       struct stat status;
       ASSERT_EQ(::stat((outside / "passwd").c_str(), &status), 0);
       EXPECT_EQ(status.st_mode & 07777, 0644u);
+#endif
       EXPECT_EQ(namesIn(outside.path()), std::vector<std::string>{"passwd"});
     }
   }
