@@ -94,8 +94,9 @@ RunResult finishRun(StartedRun& started);
 // status it then gives is killedStatus.
 void terminateRun(StartedRun& started);
 constexpr int killedStatus = 0x4B1;
-// Holds the program where it is (its first thread) and lets it go on.
-void suspendRun(StartedRun& started);
+// Holds the program where it is (its first thread): false when it has
+// ended already. resumeRun lets it go on.
+bool suspendRun(StartedRun& started);
 void resumeRun(StartedRun& started);
 #endif
 

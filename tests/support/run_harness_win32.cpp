@@ -162,7 +162,10 @@ RunResult finishRun(StartedRun& started) {
 
 void terminateRun(StartedRun& started) { ::TerminateProcess(started.process, killedStatus); }
 
-void suspendRun(StartedRun& started) { ::SuspendThread(started.thread); }
+bool suspendRun(StartedRun& started) {
+  return ::SuspendThread(started.thread) != static_cast<DWORD>(-1) &&
+         ::WaitForSingleObject(started.process, 0) == WAIT_TIMEOUT;
+}
 
 void resumeRun(StartedRun& started) { ::ResumeThread(started.thread); }
 
