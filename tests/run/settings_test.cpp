@@ -284,10 +284,15 @@ TEST(Settings, ADriveWhoseDirectoryIsNotThereIsOut) {
   TempDir dir;
   std::filesystem::create_directory(dir / "c");
   testing::writeBytes(dir / "a-file", "x");
-  std::filesystem::create_symlink(dir / "unmounted", dir / "automount");
   const std::string absent = testing::hostPathOf(dir / "mnt" / "cdrom");
+  // std::filesystem makes no links on Windows.
+#ifdef _WIN32
+  for (const std::string& value : {absent, std::string("cdrom"), std::string("a-file/cdrom"),
+#else
+  std::filesystem::create_symlink(dir / "unmounted", dir / "automount");
   for (const std::string& value : {absent, std::string("cdrom"), std::string("a-file/cdrom"),  // ENOTDIR
                                    std::string("automount"),  // a link to nothing
+#endif
                                    // One quote, or two different ones, is no quoting.
                                    std::string("\""), std::string("\"c'")}) {
     SCOPED_TRACE(value);
