@@ -76,5 +76,37 @@ TEST(DiskFault, ACreateThatTheDiskRefusesIsReportedAndMakesNothing) {
   EXPECT_FALSE(std::filesystem::exists(temp / "NEW.TXT"));
 }
 
+// The full disk of the hosts that limit no file's size: each file's writes
+// stop at the limit, what fits written, wherever the writes start; the
+// text layer then fails as on a host that limits it.
+TEST(DiskFault, ALimitedDiskWritesWhatFitsAndRefusesTheRest) {
+  TempDir temp;
+  Disk disk = testing::limitedDisk(hostDisk(), 10, HostError{HostErrorKind::tooLarge});
+  Opened folder = disk.openDirectory(testing::hostPathOf(temp.path()));
+  ASSERT_FALSE(folder.error);
+  Opened file = disk.openIn(folder.file, "F.TXT", WriteOpening{WriteOpening::Way::emptying, true});
+  ASSERT_FALSE(file.error);
+  EXPECT_FALSE(disk.write(file.file, "123456", 6));
+  EXPECT_TRUE(disk.write(file.file, "abcdef", 6).is(HostErrorKind::tooLarge));
+  EXPECT_TRUE(disk.write(file.file, "x", 1).is(HostErrorKind::tooLarge));
+  EXPECT_FALSE(disk.seek(file.file, 2));
+  EXPECT_FALSE(disk.write(file.file, "ABCDEFGH", 8));
+  EXPECT_TRUE(disk.write(file.file, "!", 1).is(HostErrorKind::tooLarge));
+  EXPECT_FALSE(disk.close(file.file));
+  disk.close(folder.file);
+  EXPECT_EQ(readBytes(temp / "F.TXT"), "12ABCDEFGH");
+
+  DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
+  paths.setDisk(testing::limitedDisk(paths.disk(), 100, HostError{HostErrorKind::tooLarge}));
+  TextFile small = openForWriting(paths, "C:\\SMALL.TXT");
+  writeLine(small, std::string(50, 's'));
+  closeFile(small);
+  TextFile big = openForWriting(paths, "C:\\BIG.TXT");
+  for (int i = 0; i < 10; ++i) writeLine(big, std::string(50, 'b'));
+  EXPECT_THROW(closeFile(big), Failure);
+  EXPECT_EQ(readBytes(temp / "SMALL.TXT"), std::string(50, 's') + "\r\n");
+  EXPECT_EQ(readBytes(temp / "BIG.TXT").size(), 100u);
+}
+
 }  // namespace
 }  // namespace ordeline

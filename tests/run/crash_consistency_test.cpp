@@ -117,10 +117,10 @@ std::vector<std::string> strayFiles(const Board& board, const BoardPlan& plan) {
   for (const std::string& list : plan.lists) known.insert(list);
   for (const testing::DatedFile& file : plan.dated) known.insert(file.path);
   std::vector<std::string> strays;
-  const std::size_t root = testing::hostPathOf(board.dir.path()).size() + 1;
+  const std::size_t root = testing::genericPathOf(board.dir.path()).size() + 1;
   for (const auto& item : std::filesystem::recursive_directory_iterator(board.dir.path())) {
     if (item.is_directory()) continue;
-    std::string relative = testing::hostPathOf(item.path()).substr(root);
+    std::string relative = testing::genericPathOf(item.path()).substr(root);
     if (known.count(relative) == 0) strays.push_back(relative);
   }
   return strays;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <pwd.h>
+#include <sys/resource.h>
 #endif
 #include <sys/stat.h>
 #include <unistd.h>

@@ -250,10 +250,10 @@ TEST(OneRunAtATime, HelpSettingsErrorsAndAMissingForumFileComeBeforeTheLock) {
 // of the run (in the headers of the reports and of each rewritten list).
 std::map<std::string, std::string> resultsOf(const Board& board, const BoardPlan& plan) {
   std::map<std::string, std::string> results;
-  const std::size_t root = testing::hostPathOf(board.dir.path()).size() + 1;
+  const std::size_t root = testing::genericPathOf(board.dir.path()).size() + 1;
   for (const auto& item : fs::recursive_directory_iterator(board.dir.path())) {
     if (!item.is_regular_file()) continue;
-    std::string name = testing::hostPathOf(item.path()).substr(root);
+    std::string name = testing::genericPathOf(item.path()).substr(root);
     std::string kept = std::to_string(item.file_size()) + " bytes\n";
     if (plan.lists.count(name) > 0 || plan.texts.count(name) > 0 || name == "ORDELINE.TXT" || name == "NEWFILES.DAT") {
       for (const std::string& line : modelLines(readBytes(item.path()))) {

@@ -11,8 +11,17 @@ namespace ordeline::testing {
 
 HostPath hostPathOf(const std::filesystem::path& path) {
 #ifdef _WIN32
-  std::u8string bytes = path.generic_u8string();
+  std::u8string bytes = std::filesystem::path(path).make_preferred().u8string();
   return HostPath(bytes.begin(), bytes.end());
+#else
+  return path.string();
+#endif
+}
+
+std::string genericPathOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+  std::u8string bytes = path.generic_u8string();
+  return std::string(bytes.begin(), bytes.end());
 #else
   return path.string();
 #endif

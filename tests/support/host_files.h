@@ -9,9 +9,13 @@
 
 namespace ordeline::testing {
 
-// The path as the program takes it: UTF-8 bytes (on Windows with "/"
+// The path as the program takes it: UTF-8 bytes (on Windows with "\"
 // between names, as the program joins them), never the host's wide form.
 HostPath hostPathOf(const std::filesystem::path& path);
+
+// A path below a board in the tests' own spelling: UTF-8 with "/" between
+// names, on Windows too.
+std::string genericPathOf(const std::filesystem::path& path);
 
 // The path that a HostPath names, for std::filesystem.
 std::filesystem::path pathOfHost(const HostPath& path);

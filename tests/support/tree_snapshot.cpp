@@ -51,7 +51,7 @@ TreeSnapshot snapshotOf(const std::filesystem::path& dir) {
   TreeSnapshot snapshot;
   snapshot[""] = entryOf(dir);
   for (const auto& item : std::filesystem::recursive_directory_iterator(dir)) {
-    snapshot[hostPathOf(std::filesystem::relative(item.path(), dir))] = entryOf(item.path());
+    snapshot[genericPathOf(std::filesystem::relative(item.path(), dir))] = entryOf(item.path());
   }
   return snapshot;
 }
