@@ -37,34 +37,21 @@ mkdir "$work/template"
   fail "the ARM64 ordeline-forums make failed"
 cmp -s "$work/FORUMS.DAT" "$work/template/c/BBS/FORUMS.DAT" || fail "the ARM64 ordeline-forums makes another FORUMS.DAT"
 
-# A file with the run's date (the year in four digits, as no list entry has
-# it) and time of day masked.
-masked() { LC_ALL=C sed -E 's#[0-9]{2}[-/.][0-9]{2}[-/.][0-9]{4}#<date>#g; s#[0-9]{2}:[0-9]{2}:[0-9]{2}#<time>#g' "$1"; }
-
 # What a run leaves: its status, its console and every file of the board.
+. "$root/packaging/board-outcome.sh"
+native_run() { LC_ALL=C "$native/ordeline" "$@"; }
+arm64_run() { LC_ALL=C "$arm64/emulated/ordeline" "$@"; }
 outcome() {
-  local programs=$1
-  shift
   rm -rf "$board"
   cp -a "$work/template" "$board"
-  local status=0
-  (cd "$board" && LC_ALL=C "$programs/ordeline" 'C:\BBS\FORUMS.DAT' "$@" > "$work/out" 2> "$work/err") || status=$?
-  echo "status $status"
-  (cd "$board" && find . -type f | LC_ALL=C sort) | while read -r file; do
-    echo "==== $file"
-    masked "$board/$file"
-  done
-  for stream in out err; do
-    echo "==== standard $stream"
-    masked "$work/$stream"
-  done
+  board_outcome "$work" "$1" "$board" "$board" "${@:2}"
 }
 runs=0
 for switches in "" "/A" "/D /A" "/S" "--dry-run /D /A"; do
   read -r -a words <<< "$switches"
   runs=$((runs + 1))
-  outcome "$native" "${words[@]}" > "$work/native-$runs.txt"
-  outcome "$arm64/emulated" "${words[@]}" > "$work/arm64-$runs.txt"
+  outcome native_run "${words[@]}" > "$work/native-$runs.txt"
+  outcome arm64_run "${words[@]}" > "$work/arm64-$runs.txt"
   grep -q "File was sorted" "$work/native-$runs.txt" || fail "the native run with '$switches' sorted no list"
   cmp -s "$work/native-$runs.txt" "$work/arm64-$runs.txt" ||
     fail "with '$switches' the ARM64 run differs:"$'\n'"$(diff -a "$work/native-$runs.txt" "$work/arm64-$runs.txt" | head -40)"

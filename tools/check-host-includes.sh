@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Only the host files (src/host/) reach the operating system: elsewhere in
-# src/, tools/ and fuzz/ no file includes a header of it (the POSIX and C
-# headers, <filesystem>, <csignal>, <clocale>), uses std::filesystem or
+# src/, tools/ and fuzz/ no file includes a header of it (the POSIX, Windows
+# and C headers, <filesystem>, <csignal>, <clocale>), uses std::filesystem or
 # calls the C library's file functions; the archive library is the archive
 # reader's alone, and the test framework stays in tests/. Prints each
 # breach; exit status 1 if any.
@@ -52,6 +52,15 @@ if [ "${1:-}" = "--prove" ]; then
     'fuzz/archive_description_fuzz.cpp|#include <archive_entry.h>|breach'
     'tools/ordeline_forums.cpp|#include <gtest/gtest.h>|breach'
     'src/text/text.h|#include "gmock/gmock.h"|breach'
+    'src/text/text.cpp|#include <windows.h>|breach'
+    'src/run/run.cpp|#include <Windows.h>|breach'
+    'src/dos/text_file.cpp|#include <winbase.h>|breach'
+    'src/listing/gathering.cpp|#include <fileapi.h>|breach'
+    'tools/forums_command.cpp|#include <io.h>|breach'
+    'fuzz/fuzz_support.h|#include <direct.h>|breach'
+    'src/run/settings.cpp|#include <process.h>|breach'
+    'src/host/disk.cpp|#include <windows.h>|allowed'
+    'src/host/host_path_posix.cpp|#include <io.h>|allowed'
     'src/listing/gathering.cpp|#include <thread>|allowed'
     'src/text/text.cpp|#include <mutex>|allowed'
     'tools/forums_command.cpp|#include <atomic>|allowed'
@@ -81,6 +90,10 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
 system_headers='unistd\.h|fcntl\.h|dirent\.h|pthread\.h|langinfo\.h|iconv\.h|pwd\.h|grp\.h|sys/[a-z_/]+\.h|malloc\.h|errno\.h|cerrno|signal\.h|csignal|locale\.h|clocale|time\.h|ctime|linux/[a-z_/]+\.h|stdlib\.h|stdio\.h|spawn\.h|poll\.h|termios\.h|dlfcn\.h|filesystem'
+# The Windows headers, whose names Windows matches without regard to case:
+# <windows.h> and the headers it gathers (the *api.h ones among them), and
+# the C library's own for Windows.
+windows_headers='[Ww]indows\.h|[Ww]in[a-z0-9]*\.h|[a-z]+api\.h|io\.h|direct\.h|process\.h|share\.h|conio\.h|tchar\.h|shlobj\.h|shellapi\.h|shlwapi\.h|lmcons\.h|userenv\.h|aclapi\.h|sddl\.h|accctrl\.h|ntdef\.h|bcrypt\.h|wincrypt\.h'
 file_functions='\b(std::)?(fopen|freopen|fdopen|fread|fwrite|fclose|fseek|ftell|fflush|fgets|fputs|fgetc|fputc|fscanf|tmpfile|tmpnam|popen|perror)\s*\('
 
 status=0
@@ -95,7 +108,7 @@ sources() {
 
 while IFS= read -r line; do
   breach "host header outside src/host: $line"
-done < <(sources "^\s*#\s*include\s*[<\"]($system_headers)[>\"]")
+done < <(sources "^\s*#\s*include\s*[<\"]($system_headers|$windows_headers)[>\"]")
 
 while IFS= read -r line; do
   breach "std::filesystem outside src/host: $line"

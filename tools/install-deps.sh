@@ -5,7 +5,10 @@
 #   tools/install-deps.sh tests   to build and run every test as well
 #   tools/install-deps.sh ci      everything that .ci/run uses
 #   tools/install-deps.sh cross   the ARM64 build, its tests under qemu and
-#                                 its package (adds the arm64 architecture)
+#                                 its package (adds the arm64 architecture);
+#                                 the Windows build, its libraries
+#                                 (tools/build-windows-deps.sh), its tests
+#                                 under Wine and its zip
 #
 # Only what is missing is installed; with nothing missing it changes nothing
 # and needs no network. apt-get runs directly as root, through sudo
@@ -16,7 +19,11 @@ build=(cmake make g++ gzip libc-bin libarchive-dev)
 # p7zip-full: the tests make solid PPMd archives with 7z.
 tests=("${build[@]}" libgtest-dev libgmock-dev p7zip-full)
 ci=("${tests[@]}" groff man-db dpkg-dev clang libclang-rt-14-dev strace)
-cross=(dpkg-dev g++-aarch64-linux-gnu qemu-user libarchive-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64)
+# Windows: build-windows-deps.sh fetches sources with apt-get source
+# (dpkg-dev, xz-utils) and builds them with cmake and make; GoogleTest's
+# source is the googletest package's; groff makes the HTML manual pages.
+cross=(dpkg-dev g++-aarch64-linux-gnu qemu-user libarchive-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+       g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev cmake make xz-utils googletest groff)
 
 case "${1:-}" in
   build) wanted=("${build[@]}") ;;
