@@ -191,10 +191,10 @@ void DirectoryCache::trimCache(const std::string& keep) {
 }
 
 EntryKind DirectoryCache::kindOf(const std::string& whole) const {
-  // Paths that resolve gives are in normal form: the text splits at the last '/'.
-  std::size_t cut = whole.rfind('/');
-  if (cut == std::string::npos || cut + 1 == whole.size()) return EntryKind::unknown;
-  std::string_view parent = cut == 0 ? std::string_view("/") : std::string_view(whole).substr(0, cut);
+  // Paths that resolve gives are in normal form: the text splits at the last separator.
+  std::optional<PathSplit> split = splitNormalPath(whole);
+  if (!split) return EntryKind::unknown;
+  std::string_view parent = split->directory;
   const DirectoryNames* dir = nullptr;
   if (lastServedNames_ != nullptr && parent == lastServed_) {
     dir = lastServedNames_;
@@ -202,7 +202,7 @@ EntryKind DirectoryCache::kindOf(const std::string& whole) const {
     dir = &found->second;
   }
   if (dir == nullptr || dir->error) return EntryKind::unknown;
-  std::optional<std::size_t> index = indexOf(*dir, std::string_view(whole).substr(cut + 1));
+  std::optional<std::size_t> index = indexOf(*dir, split->name);
   if (!index) return EntryKind::unknown;
   return kindOfType(dir->types[*index]);
 }
@@ -283,9 +283,11 @@ void DirectoryCache::noteCreated(const HostPath& hostPath) {
 void DirectoryCache::noteRemoved(const HostPath& hostPath) {
   ++generation_;
   HostPath file = normalForm(hostPath);
-  // The path itself and everything below it ('0' follows '/').
+  // The path itself and everything below it: the byte after the separator
+  // ends the names that start with it.
   if (auto stale = entries_.find(file); stale != entries_.end()) forget(stale);
-  for (auto below = entries_.lower_bound(file + "/"), end = entries_.lower_bound(file + "0");
+  for (auto below = entries_.lower_bound(file + hostSeparator),
+            end = entries_.lower_bound(file + static_cast<char>(hostSeparator + 1));
        below != end;) {
     forget(below++);
   }

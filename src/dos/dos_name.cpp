@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "host/host_path.h"
+
 namespace ordeline {
 
 namespace {
@@ -58,5 +60,7 @@ bool isShortName(std::string_view name) {
   }
   return true;
 }
+
+bool hasDosName(std::string_view hostName) { return isShortName(hostName) && isBoardBytes(hostName); }
 
 }  // namespace ordeline

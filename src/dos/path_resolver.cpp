@@ -102,7 +102,7 @@ std::optional<std::string> resolvePath(PathContext context, std::string_view dos
     if (part == ".") continue;
     if (part == "..") {
       if (depth > 0) {
-        current.erase(std::max<std::size_t>(current.rfind('/'), 1));
+        if (std::optional<PathSplit> split = splitNormalPath(current)) current.resize(split->directory.size());
         --depth;
       }
       continue;
@@ -117,7 +117,7 @@ std::optional<std::string> resolvePath(PathContext context, std::string_view dos
     if (!found) {
       HostError error = context.cache.read(context.disk, current).error;
       if (error && !onlySearchable(error)) {
-        why = directoryTrouble(current.substr(current.rfind('/') + 1), error);
+        why = directoryTrouble(lastName(current), error);
       } else if (forCreating && last) {
         return joinedPath(current, *name);
       } else {

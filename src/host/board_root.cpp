@@ -16,12 +16,13 @@ void closeQuietly(Disk& disk, int fd) {
   if (fd >= 0) disk.close(File{fd});
 }
 
-// Whether `path` is `dir` or lies below it (both absolute, no final '/').
+// Whether `path` is `dir` or lies below it (both absolute and normal).
 // The length of `dir` as a prefix of `path`, or nothing.
 std::optional<std::size_t> prefixLength(std::string_view path, std::string_view dir) {
-  if (dir == "/") return 0;
   if (!path.starts_with(dir)) return std::nullopt;
-  if (path.size() != dir.size() && path[dir.size()] != '/') return std::nullopt;
+  // A root ends in its separator.
+  bool root = dir.size() == rootLength(dir);
+  if (!root && path.size() != dir.size() && !isHostSeparator(path[dir.size()])) return std::nullopt;
   return dir.size();
 }
 
@@ -34,7 +35,7 @@ const BoardRoot* rootOf(const BoardRoots& roots, std::string_view path, bool nee
     for (const std::string* form : {&root.path, &root.canonical}) {
       std::optional<std::size_t> length = prefixLength(path, *form);
       if (!length || (best != nullptr && *length <= bestLength)) continue;
-      if (needName && path.find_first_not_of('/', *length) == std::string_view::npos) continue;
+      if (needName && path.find_first_not_of(hostSeparators, *length) == std::string_view::npos) continue;
       best = &root;
       bestLength = *length;
     }
@@ -47,7 +48,7 @@ std::vector<std::string> componentsOf(std::string_view path) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start < path.size()) {
-    std::size_t end = path.find('/', start);
+    std::size_t end = path.find_first_of(hostSeparators, start);
     if (end == std::string_view::npos) end = path.size();
     if (end > start) parts.emplace_back(path.substr(start, end - start));
     start = end + 1;
@@ -55,17 +56,15 @@ std::vector<std::string> componentsOf(std::string_view path) {
   return parts;
 }
 
-std::string parentOf(const std::string& path) {
-  std::size_t cut = path.rfind('/');
-  return cut == 0 || cut == std::string::npos ? std::string("/") : path.substr(0, cut);
-}
-
 // Where the walk goes on: the link's text in place of its name, in the
 // directory that held it, with the names after it. "." is dropped (it is
 // no step), ".." kept for the walk to take.
 std::string afterLink(const std::string& dir, std::string_view target, const std::vector<std::string>& rest) {
-  std::string path = !target.empty() && target.front() == '/' ? std::string("/") : dir;
-  std::vector<std::string> parts = componentsOf(target);
+  // A target from a root starts there; on Windows one without a drive is
+  // on the drive of the link.
+  std::size_t root = rootLength(target);
+  std::string path = root > 0 ? joinedPath(dir, target.substr(0, root)) : dir;
+  std::vector<std::string> parts = componentsOf(target.substr(root));
   parts.insert(parts.end(), rest.begin(), rest.end());
   for (const std::string& part : parts) {
     if (part != ".") path = joinedPath(path, part);
@@ -107,7 +106,7 @@ void walk(BoardRoots& roots, std::string path, bool withName, bool followLastLin
       if (withName) rest.push_back(name);
       if (part == ".") continue;
       if (part == "..") {
-        next = afterLink(parentOf(canonical), "", rest);
+        next = afterLink(parentPath(canonical), "", rest);
         break;
       }
       Opened opened = disk.reachDirectoryIn(File{current}, part);
@@ -173,16 +172,16 @@ void walk(BoardRoots& roots, std::string path, bool withName, bool followLastLin
 // must decide (a link out of the root, which may lead into another, or
 // no openat2 in this kernel).
 bool resolveInKernel(BoardRoots& roots, std::string_view hostPath, bool followLastLink, BoardPlace& place) {
-  std::size_t cut = hostPath.rfind('/');
-  if (cut == std::string_view::npos) return false;
-  std::string_view dir = cut == 0 ? std::string_view("/") : hostPath.substr(0, cut);
-  std::string name(hostPath.substr(cut + 1));
-  if (name.empty() || name == "." || name == "..") return false;
+  std::optional<PathSplit> split = splitNormalPath(hostPath);
+  if (!split) return false;
+  std::string_view dir = split->directory;
+  std::string name(split->name);
+  if (name == "." || name == "..") return false;
   std::size_t restAt = 0;
   const BoardRoot* root = rootOf(roots, dir, false, restAt);
   if (root == nullptr) return false;
   std::string_view rest = dir.substr(restAt);
-  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  while (!rest.empty() && isHostSeparator(rest.front())) rest.remove_prefix(1);
   std::string relative = rest.empty() ? std::string(".") : std::string(rest);
   Disk& disk = *roots.disk();
   Opened opened = disk.reachBeneath(File{root->fd}, relative);

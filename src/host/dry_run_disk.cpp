@@ -191,9 +191,9 @@ Opened openForReading(DryRun& run, const HostPath& path) {
 }
 
 ReadAnswer readAt(DryRun& run, OpenCopy& copy, std::int64_t offset, char* into, std::size_t size) {
-  if (!copy.readable) return {0, HostError{HostErrorKind::other, EBADF}};
+  if (!copy.readable) return {0, hostErrorOf(EBADF)};
   const std::string& bytes = bytesOf(run, copy);
-  if (offset < 0) return {0, HostError{HostErrorKind::other, EINVAL}};
+  if (offset < 0) return {0, hostErrorOf(EINVAL)};
   if (static_cast<std::uint64_t>(offset) >= bytes.size()) return {0, {}};
   std::size_t got = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
   std::memcpy(into, bytes.data() + offset, got);
@@ -201,7 +201,7 @@ ReadAnswer readAt(DryRun& run, OpenCopy& copy, std::int64_t offset, char* into, 
 }
 
 HostError write(DryRun& run, OpenCopy& copy, const char* bytes, std::size_t size) {
-  if (!copy.writable) return HostError{HostErrorKind::other, EBADF};
+  if (!copy.writable) return hostErrorOf(EBADF);
   std::string& written = changedOf(run, copy).bytes;
   auto at = static_cast<std::size_t>(copy.position);
   if (written.size() < at + size) written.resize(at + size, '\0');
@@ -365,7 +365,7 @@ Disk dryRunDisk(Disk inner, std::shared_ptr<DryRunFiles> files) {
   disk.truncate = [run](File file, std::int64_t size) {
     OpenCopy* copy = copyOf(*run, file);
     if (copy == nullptr) return refused;
-    if (!copy->writable) return HostError{HostErrorKind::other, EBADF};
+    if (!copy->writable) return hostErrorOf(EBADF);
     changedOf(*run, *copy).bytes.resize(static_cast<std::size_t>(size), '\0');
     return HostError{};
   };

@@ -39,6 +39,11 @@ struct HostError {
   bool is(HostErrorKind other) const { return kind == other; }
 };
 
+// A C library errno value as this host's answer: the POSIX host's own;
+// on Windows the Win32 answer that means the same, so that one code space
+// holds every answer of the host. 0 is none.
+HostError hostErrorOf(int errnoValue);
+
 // The reason in the product's words ("no such file", "disk full", ...).
 std::string reasonFor(const HostError& error);
 // The host's own answer of a kind, for a refusal the program makes before

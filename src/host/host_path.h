@@ -4,6 +4,7 @@
 // need no look at the disk. The separator is named in one place, so that a
 // host that writes paths another way changes only these.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,53 @@ namespace ordeline {
 // Turned into the host's own form only inside a Disk.
 using HostPath = std::string;
 
+#ifdef _WIN32
+// Windows takes either slash; the paths the program makes use the back one.
+constexpr char hostSeparator = '\\';
+constexpr std::string_view hostSeparators = "\\/";
+#else
 constexpr char hostSeparator = '/';
+constexpr std::string_view hostSeparators = "/";
+#endif
+
+constexpr bool isHostSeparator(char c) { return hostSeparators.find(c) != std::string_view::npos; }
+
+// Whether a host name is bytes of the board's code page. A POSIX name is
+// taken as the board's bytes; a Windows name is UTF-8 of UTF-16, where a
+// byte above 0x7F is a piece of a character that no DOS name holds.
+constexpr bool isBoardBytes(std::string_view name) {
+#ifdef _WIN32
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) > 0x7F) return false;
+  }
+#else
+  static_cast<void>(name);
+#endif
+  return true;
+}
 
 // Whether the path starts at the host's root.
 bool isAbsolutePath(std::string_view path);
+
+// How many bytes of the path its root takes: "/" on POSIX; "C:\",
+// "\\server\share\" or a lone "\" (the current drive's root) on Windows;
+// 0 for a relative path.
+std::size_t rootLength(std::string_view path);
+
+// The root in normal form (the host's separator, a final one).
+HostPath rootForm(std::string_view root);
+
+// Whether the path is in the form normalPath gives.
+bool isNormalPath(std::string_view path);
+
+// A normal path cut at its last separator: the directory that holds the
+// last name (a root whole) and that name; nothing for a root or a
+// relative path.
+struct PathSplit {
+  std::string_view directory;
+  std::string_view name;
+};
+std::optional<PathSplit> splitNormalPath(std::string_view normal);
 
 // `name` (a name or a relative path) in the directory `directory`; an
 // absolute `name` stands alone, an empty directory adds nothing.
@@ -45,6 +89,11 @@ std::size_t depthOf(std::string_view normal);
 // The names of `path` below `root`, which it lies within, as a relative
 // path ("" when it is the root itself).
 std::string_view pathBelow(std::string_view path, std::string_view root);
+
+// The host's own drives by upper-case letter, each the root of one that is
+// there: a board whose settings map no drive has them as its own. None on
+// POSIX, which has no drives.
+std::map<char, HostPath> hostDriveRoots();
 
 // What the host says the current directory is.
 struct CurrentDirectory {

@@ -5,6 +5,14 @@
 
 namespace ordeline {
 
+bool isAbsolutePath(std::string_view path) { return !path.empty() && path[0] == hostSeparator; }
+
+std::size_t rootLength(std::string_view path) { return isAbsolutePath(path) ? 1 : 0; }
+
+HostPath rootForm(std::string_view) { return HostPath(1, hostSeparator); }
+
+std::map<char, HostPath> hostDriveRoots() { return {}; }
+
 CurrentDirectory currentDirectory() {
   std::error_code error;
   std::filesystem::path path = std::filesystem::current_path(error);

@@ -9,9 +9,6 @@
 
 namespace ordeline {
 
-// An errno value as a HostError; 0 is none.
-HostError hostErrorOf(int errnoValue);
-
 FileStatus statusFrom(const struct stat& status);
 
 }  // namespace ordeline

@@ -99,7 +99,7 @@ std::optional<std::int64_t> factsBeforeTime(ListedFile& file, const StatusAnswer
 
 // The facts of one file, unless DOS would not list it.
 bool factsOf(ListedFile& file, const StatusAnswer& status, std::string_view name, LocalDays* days) {
-  if (!isShortName(name)) return false;
+  if (!hasDosName(name)) return false;
   std::optional<std::int64_t> changed = factsBeforeTime(file, status, name);
   // The host reads the time zone once, on its first use: a run does not
   // look at /etc/localtime again for every listing.
@@ -140,7 +140,7 @@ ListingNames listingNames(DosPaths& paths, const HostPath& hostDir) {
   std::string last;
   for (std::size_t k = 0; k < order.size(); ++k) {
     std::string upper = upperAscii(names[order[k]]);
-    if (k > 0 && upper == last && isShortName(names[order[k]])) continue;
+    if (k > 0 && upper == last && hasDosName(names[order[k]])) continue;
     listed.names.add(names[order[k]]);
     listed.inodes.push_back(inodes[order[k]]);
     last = std::move(upper);
@@ -185,7 +185,7 @@ std::vector<ListedFile> listedFiles(Disk& disk, const HostPath& hostDir, const L
         }
         return disk.status(joinedPath(hostDir, names[i]));
       };
-      bool dosName = isShortName(names[i]);
+      bool dosName = hasDosName(names[i]);
       std::optional<std::int64_t> changed;
       if (dosName) changed = factsBeforeTime(files[i], statusNow(), names[i]);
       if (changed && days != nullptr) __builtin_prefetch(&slotOfDay(*days, floorDiv(*changed, 86400)));

@@ -33,7 +33,7 @@ std::optional<ListedFile> namedFile(DosPaths& paths, const ListingRequest& reque
   std::optional<std::string> host = paths.findEntryIn(request.directory, name, kind);
   if (!host || kind == DosPaths::EntryKind::directory || kind == DosPaths::EntryKind::other) return std::nullopt;
   std::vector<ListedFile> found;
-  std::string_view shown = std::string_view(*host).substr(host->rfind('/') + 1);
+  std::string_view shown = lastName(*host);
   if (!addListedFile(paths.disk(), found, *host, shown) || !found.front().isFile) return std::nullopt;
   return found.front();
 }
@@ -155,7 +155,7 @@ bool holdsListedFile(DosPaths& paths, std::string_view dosDirectory, const std::
   const NameList& names = paths.namesIn(hostDir);
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string_view name = names[i];
-    if (name == listingName || !isShortName(name)) continue;
+    if (name == listingName || !hasDosName(name)) continue;
     HostPath host = joinedPath(hostDir, name);
     // Sub-folders, what a bare mount point holds, need no stat.
     DosPaths::EntryKind kind = paths.kindOf(host);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "text/code_page.h"
@@ -234,6 +235,17 @@ Settings parseSettings(Disk& disk, std::string_view text, const std::string& fil
   return settings;
 }
 
+namespace {
+
+// With no Drive line, mapped or out, the host's own drives are the
+// board's: Windows' drive letters; POSIX has none.
+Settings withHostDrives(Settings settings) {
+  if (settings.drives.empty() && settings.drivesOut.empty()) settings.drives = hostDriveRoots();
+  return settings;
+}
+
+}  // namespace
+
 Settings loadSettings(Disk& disk, const HostPath& currentDir, const std::optional<std::string>& variable,
                       CountrySettings localeCountry) {
   std::optional<HostPath> file;
@@ -249,11 +261,11 @@ Settings loadSettings(Disk& disk, const HostPath& currentDir, const std::optiona
   if (!file) {
     Settings defaults;
     defaults.country = localeCountry;
-    return defaults;
+    return withHostDrives(std::move(defaults));
   }
   Settings settings = parseSettings(disk, text, *file, localeCountry, currentDir);
   settings.file = file;
-  return settings;
+  return withHostDrives(std::move(settings));
 }
 
 }  // namespace ordeline
