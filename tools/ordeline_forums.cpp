@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "forums_command.h"
+#include "host/console_output.h"
 #include "host/disk.h"
 #include "host/host_path.h"
 
 int main(int argc, char** argv) {
+  ordeline::ConsoleOutput output(std::cout, ordeline::StandardStream::output);
+  ordeline::ConsoleOutput errors(std::cerr, ordeline::StandardStream::error);
   ordeline::ForumsHost host;
   ordeline::CurrentDirectory current = ordeline::currentDirectory();
   host.currentDir = current.path;

@@ -30,6 +30,7 @@ std::optional<std::string> ownerName(DosPaths& paths, std::string_view dosPath) 
 std::string reasonInWords(const Failure& failure, DosPaths& paths, std::string_view subject) {
   if (failure.kind != Failure::Kind::denied) return failure.reason.empty() ? failure.what() : failure.reason;
   std::string text = "permission denied; running as " + runningUserName();
+  if (!filesNameTheirOwners) return text;
   if (std::optional<FileStatus> status = statusOf(paths, subject)) {
     text += status->type == EntryType::directory ? ", the folder belongs to " : ", the file belongs to ";
     text += userName(status->user);

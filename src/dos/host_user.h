@@ -21,6 +21,8 @@ std::optional<std::string> ownerName(DosPaths& paths, std::string_view dosPath);
 // A failure's reason in words. A refusal of the run's user says who the
 // run is and whom `subject` (the DOS path of the file or folder refused)
 // belongs to: "permission denied; running as nobody, the file belongs to bbs".
+// On Windows, whose files name no owner of ours, the account alone:
+// "permission denied; running as sysop".
 std::string reasonInWords(const Failure& failure, DosPaths& paths, std::string_view subject);
 
 }  // namespace ordeline

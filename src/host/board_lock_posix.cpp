@@ -13,18 +13,18 @@
 
 namespace ordeline {
 
-BoardLock::BoardLock(BoardLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+BoardLock::BoardLock(BoardLock&& other) noexcept : held_(std::exchange(other.held_, noLock)) {}
 
 BoardLock& BoardLock::operator=(BoardLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (isHeld()) ::close(static_cast<int>(held_));
+    held_ = std::exchange(other.held_, noLock);
   }
   return *this;
 }
 
 BoardLock::~BoardLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (isHeld()) ::close(static_cast<int>(held_));
 }
 
 BoardLock lockBoard(const HostPath& hostDir) {
@@ -44,7 +44,7 @@ BoardLock lockBoard(const HostPath& hostDir) {
     throw Failure("cannot lock the board in " + where + ": " + ::strerror(error));
   }
   BoardLock lock;
-  lock.fd_ = fd;
+  lock.held_ = fd;
   return lock;
 }
 

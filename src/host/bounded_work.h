@@ -4,7 +4,9 @@
 // added memory and processor time the system caps, so that whatever a
 // library allocates or computes on the input's word, the run neither grows
 // past the cap nor waits without end. The child is a copy of the run (no
-// program is started) and hands back its answer as bytes.
+// program is started) and hands back its answer as bytes. Windows makes no
+// such copy: there the work runs in the run, without the limits
+// (bounded_work_win32.cpp says why).
 
 #include <cstdint>
 #include <functional>

@@ -16,9 +16,9 @@ namespace ordeline {
 // A new directory named `prefix`, the process id and a unique tail, on
 // /dev/shm when there is one (the program flushes every rewritten list to
 // the disk, which a memory file system makes free), else in the temporary
-// directory. The directories of such processes that are gone are removed
-// first: a crashed process cannot remove its own. Empty when none can be
-// made.
+// directory (on Windows always there). The directories of such processes
+// that are gone are removed first: a crashed process cannot remove its
+// own. Empty when none can be made.
 HostPath makeScratchDirectory(std::string_view prefix);
 
 // Removes the path and everything below it; failures pass unreported.

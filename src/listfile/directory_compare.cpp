@@ -186,13 +186,17 @@ std::optional<FileStamp> stampOf(DosPaths& paths, std::string_view dosPath) {
 }
 
 // The area's own files are no files of the area: its list file (whatever
-// name it goes by there) and the current directory's listing file. Only a
-// file of the list's size is looked at closer, so most cost nothing.
+// name it goes by there) and the current directory's listing and lock
+// files. Only a file of the list's size is looked at closer, so most cost
+// nothing.
 // `listSize` is the list's size as a listing shows it without commas.
 bool isOwnFile(AreaContext& context, const AreaState& state, const NameKey& key, std::string_view size,
                std::string_view listSize) {
   if (key == keyOf("_1.2", false)) {
     return isSameFile(stampOf(context.paths, state.area.directory + key.text()), stampOf(context.paths, "_1.2"));
+  }
+  if (!lockFileName.empty() && key == keyOf(lockFileName, false)) {
+    return isSameFile(stampOf(context.paths, state.area.directory + key.text()), stampOf(context.paths, lockFileName));
   }
   if (!state.listStamp || size != listSize) return false;
   return isSameFile(stampOf(context.paths, state.area.directory + key.text()), state.listStamp);

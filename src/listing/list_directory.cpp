@@ -156,6 +156,7 @@ bool holdsListedFile(DosPaths& paths, std::string_view dosDirectory, const std::
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string_view name = names[i];
     if (name == listingName || !hasDosName(name)) continue;
+    if (!lockFileName.empty() && sameIgnoringAsciiCase(name, lockFileName)) continue;
     HostPath host = joinedPath(hostDir, name);
     // Sub-folders, what a bare mount point holds, need no stat.
     DosPaths::EntryKind kind = paths.kindOf(host);

@@ -13,11 +13,17 @@
 
 #include "dos/dos_path.h"
 #include "dos/file_stamp.h"
+#include "host/board_lock.h"
 #include "listing/dir_line.h"
 #include "listing/gathering.h"
 #include "text/date_order.h"
 
 namespace ordeline {
+
+// The file in the board home that the run's lock is held on, where the
+// host locks a file (Windows); empty where it locks the directory. Like
+// _1.2 it is no file of any area.
+constexpr std::string_view lockFileName = boardLockFileName;
 
 // A listing request: the DIR command it stands for, and what it asks for.
 // The listing is made in memory, with no command line: a request of any
@@ -71,9 +77,9 @@ Listing listDirectory(DosPaths& paths, DateOrder dateOrder, const ListingRequest
 
 // Whether the directory that a DOS path names holds a file that a listing
 // would show: a regular file (a link's target counts) of an 8.3 name, other
-// than _1.2 and the file that `except` stamps. Stops at the first such file;
-// the directory cache tells the names and sub-folders, and only files and
-// links cost a stat. False for a directory that cannot be read.
+// than _1.2, the lock file and the file that `except` stamps. Stops at the
+// first such file; the directory cache tells the names and sub-folders, and
+// only files and links cost a stat. False for a directory that cannot be read.
 bool holdsListedFile(DosPaths& paths, std::string_view dosDirectory, const std::optional<FileStamp>& except);
 
 // The file line of a one-file request's listing, the one line of it that

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/console_output.h"
 #include "host/disk.h"
 #include "host/host_path.h"
 #include "host/locale.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   ordeline::takeLocaleFromEnvironment();
   ordeline::keepFreedMemory();
   std::ios::sync_with_stdio(false);
+  ordeline::ConsoleOutput output(std::cout, ordeline::StandardStream::output);
+  ordeline::ConsoleOutput errors(std::cerr, ordeline::StandardStream::error);
 
   ordeline::Host host;
   ordeline::CurrentDirectory current = ordeline::currentDirectory();
@@ -30,7 +33,7 @@ int main(int argc, char** argv) {
   host.localeCountry = ordeline::countryFromLocale();
   host.disk = ordeline::hostDisk();
   host.clock = ordeline::systemClock();
-  host.console = ordeline::Console{&std::cout, ordeline::localeIsUtf8()};
+  host.console = ordeline::Console{&std::cout, output.converts() || ordeline::localeIsUtf8()};
   host.errors = &std::cerr;
 
   std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -46,8 +46,8 @@ void appendUtf8(std::string& out, char32_t code) {
   }
 }
 
-// Decodes one character at `at` and moves past it; false for a malformed
-// sequence (overlong forms, surrogates and values above U+10FFFF included).
+}  // namespace
+
 bool decodeUtf8(std::string_view text, std::size_t& at, char32_t& code) {
   auto lead = static_cast<unsigned char>(text[at]);
   std::size_t length;
@@ -81,6 +81,13 @@ bool decodeUtf8(std::string_view text, std::size_t& at, char32_t& code) {
   at += length;
   return true;
 }
+
+char32_t cp437Character(char byte) {
+  auto value = static_cast<unsigned char>(byte);
+  return value < 0x80 ? value : upperHalf[value - 0x80];
+}
+
+namespace {
 
 // The code page 437 byte of a character, if it has one.
 std::optional<char> cp437Byte(char32_t code) {

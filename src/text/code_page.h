@@ -12,6 +12,14 @@ std::string cp437ToUtf8(std::string_view text);
 // Whether the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
 
+// Decodes the character at `at` and moves past it; false, `at` unmoved, for
+// a malformed or cut sequence (overlong forms, surrogates and values above
+// U+10FFFF included).
+bool decodeUtf8(std::string_view text, std::size_t& at, char32_t& code);
+
+// The character that a code page 437 byte stands for.
+char32_t cp437Character(char byte);
+
 // UTF-8 text as code page 437; nullopt when a character has no byte there
 // or the bytes are not well-formed UTF-8.
 std::optional<std::string> utf8ToCp437(std::string_view text);
