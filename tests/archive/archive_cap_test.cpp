@@ -24,10 +24,10 @@
 #include "archive/archive_description.h"
 #include "archive/seven_zip_header.h"
 #include "support/archive_maker.h"
+#include "support/host_files.h"
 #include "support/host_limits.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
-#include "support/host_files.h"
 
 namespace ordeline {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "support/archive_maker.h"
-#include "support/temp_dir.h"
 #include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace ordeline {
 namespace {

@@ -14,8 +14,8 @@
 #include "text/failure.h"
 #include "dos/file_rules.h"
 #include "dos/text_file.h"
-#include "support/temp_dir.h"
 #include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace ordeline {
 namespace {

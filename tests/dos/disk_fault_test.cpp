@@ -11,8 +11,8 @@
 #include "dos/replacement.h"
 #include "dos/text_file.h"
 #include "support/failing_disk.h"
-#include "support/temp_dir.h"
 #include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace ordeline {
 namespace {

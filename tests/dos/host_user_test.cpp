@@ -6,8 +6,8 @@
 #include <unistd.h>
 #endif
 
-#include "support/temp_dir.h"
 #include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace ordeline {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/list_fixtures.h"
 #include "support/host_files.h"
+#include "support/list_fixtures.h"
 
 namespace ordeline {
 namespace {

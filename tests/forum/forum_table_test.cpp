@@ -8,8 +8,8 @@
 
 #include "text/failure.h"
 #include "support/forum_file.h"
-#include "support/temp_dir.h"
 #include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace ordeline {
 namespace {

@@ -10,8 +10,8 @@
 #include "forum/forum_record.h"
 #include "forum/forum_table.h"
 #include "forum/forum_text_reader.h"
-#include "support/temp_dir.h"
 #include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace ordeline {
 namespace {

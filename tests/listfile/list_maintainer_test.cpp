@@ -9,8 +9,8 @@
 #include "report/status_report.h"
 #include "support/board.h"
 #include "support/forum_file.h"
-#include "support/list_fixtures.h"
 #include "support/host_files.h"
+#include "support/list_fixtures.h"
 
 namespace ordeline {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/list_fixtures.h"
 #include "support/host_files.h"
+#include "support/list_fixtures.h"
 
 namespace ordeline {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "listfile/list_maintainer.h"
-#include "support/list_fixtures.h"
 #include "support/host_files.h"
+#include "support/list_fixtures.h"
 
 namespace ordeline {
 namespace {

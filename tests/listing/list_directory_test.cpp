@@ -23,8 +23,8 @@
 #include "dos/text_file.h"
 #include "host/scratch_files.h"
 #include "support/board.h"
-#include "support/temp_dir.h"
 #include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace ordeline {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "text/failure.h"
-#include "support/temp_dir.h"
 #include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace ordeline {
 namespace {

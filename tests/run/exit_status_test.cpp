@@ -14,8 +14,8 @@
 
 #include <functional>
 
-#include "support/list_fixtures.h"
 #include "support/host_files.h"
+#include "support/list_fixtures.h"
 
 namespace ordeline {
 namespace {

@@ -3,6 +3,7 @@
 #include "host/scratch_files.h"
 #include "listfile/list_writer.h"
 #include "support/forum_file.h"
+#include "support/host_files.h"
 
 #include <fstream>
 
@@ -54,8 +55,6 @@ std::string reportHeader(const RunSetup& setup, std::string_view forumFileName) 
 #ifndef _WIN32
 #include <unistd.h>
 #endif
-
-#include "support/host_files.h"
 
 #include <stdexcept>
 #include <utility>

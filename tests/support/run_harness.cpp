@@ -1,3 +1,4 @@
+#include "support/host_files.h"
 #include "support/run_harness.h"
 
 // The built program is started here with fork and execve; Windows starts
@@ -19,7 +20,6 @@
 
 #include "dos/console.h"
 #include "run/run.h"
-#include "support/host_files.h"
 
 #ifndef _WIN32
 extern char** environ;

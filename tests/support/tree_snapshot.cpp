@@ -1,3 +1,4 @@
+#include "support/host_files.h"
 #include "support/tree_snapshot.h"
 
 #ifndef _WIN32
@@ -7,7 +8,6 @@
 
 #include <chrono>
 
-#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline::testing {
