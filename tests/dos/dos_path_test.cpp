@@ -149,7 +149,13 @@ TEST_F(DosPathTest, RefusesInvalidNamesUnmappedDrivesAndMissingParts) {
   // Host names that exist, so that only the DOS rule can refuse them.
   const char* const invalid[] = {"A*B", "A?B", "A\"B", "A<B", "A>B", "A|B", "A+B",
                                  "A=B", "A;B", "A,B", "A[B", "A]B", "A\x01" "B", "A\x1f" "B"};
-  for (const char* name : invalid) writeBytes(temp / "c" / name, "x");
+  // Windows refuses most of them as names itself: there they stay DOS paths alone.
+  for (const char* name : invalid) {
+#ifdef _WIN32
+    if (std::string_view("*?\"<>|\x01\x1f").find(name[1]) != std::string_view::npos) continue;
+#endif
+    writeBytes(temp / "c" / name, "x");
+  }
   DosPaths paths = pathsIn("c");
   for (const char* name : invalid) {
     SCOPED_TRACE(name);

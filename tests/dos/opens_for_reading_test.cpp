@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::writeBytes;
 
+#ifndef _WIN32
 bool opens(DosPaths& paths, const std::string& dosPath) {
   try {
     TextFile file = openForReading(paths, dosPath);
@@ -31,6 +32,7 @@ bool opens(DosPaths& paths, const std::string& dosPath) {
     return false;
   }
 }
+#endif
 
 TEST(OpensForReading, AgreesWithOpeningTheFile) {
 #ifdef _WIN32

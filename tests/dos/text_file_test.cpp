@@ -218,7 +218,10 @@ TEST_F(TextFileTest, WritingCreatesOrEmptiesAndEndsEveryLineInCrLf) {
   TextFile emptied = openForWriting(paths, "C:\\old.txt");
   closeFile(emptied);
   EXPECT_EQ(readBytes(temp / "OLD.TXT"), "");
+  // Windows names are blind to case: there old.txt is OLD.TXT.
+#ifndef _WIN32
   EXPECT_FALSE(fs::exists(temp / "old.txt"));
+#endif
 
   EXPECT_THROW(openForWriting(paths, "C:\\NODIR\\OUT.TXT"), Failure);
   EXPECT_THROW(openForWriting(paths, "C:\\BAD*.TXT"), Failure);

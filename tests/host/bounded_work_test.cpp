@@ -31,11 +31,14 @@ namespace {
 constexpr std::uint64_t mib = 1024 * 1024;
 const WorkLimits limits{32 * mib, 2, 3};
 
+// For the tests of a forked child alone.
+#ifndef _WIN32
 double secondsFor(const std::function<void()>& step) {
   auto start = std::chrono::steady_clock::now();
   step();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+#endif
 
 TEST(BoundedWork, TheAnswerComesBackWhole) {
   // Larger than a pipe holds: the child writes while the run reads.
@@ -50,6 +53,8 @@ TEST(BoundedWork, TheAnswerComesBackWhole) {
   }
 }
 
+// For the tests of a forked child alone.
+#ifndef _WIN32
 // Touching every page makes the memory resident, as a decompressor's
 // tables are.
 std::string touching(std::size_t bytes) {
@@ -57,6 +62,7 @@ std::string touching(std::size_t bytes) {
   for (std::size_t i = 0; i < memory.size(); i += 4096) memory[i] = static_cast<char>(i);
   return std::to_string(memory[4096]);
 }
+#endif
 
 // A run whose starter ignored SIGCHLD cannot wait for its children: the
 // answer still comes back, a failed work still gives none.

@@ -19,6 +19,9 @@ struct Split {
 };
 
 TEST(HostPath, ParentAndLastNameAsTheLibraryGivesThem) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the cases are POSIX paths; Windows paths have drive roots, shares and either slash (their table is in disk_win32_test.cpp)";
+#else
   const Split cases[] = {
       {"/a/b", "/a", "b"},  {"/a", "/", "a"},         {"/", "/", ""},       {"a", "", "a"},
       {"a/b/", "a/b", ""},  {"/a//b", "/a", "b"},     {"//a", "/", "a"},    {"", "", ""},
@@ -28,12 +31,10 @@ TEST(HostPath, ParentAndLastNameAsTheLibraryGivesThem) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(parentPath(c.path), c.parent);
     EXPECT_EQ(lastName(c.path), c.last);
-    // The library's Windows paths are another grammar ("//a" names a share).
-#ifndef _WIN32
     EXPECT_EQ(parentPath(c.path), fs::path(c.path).parent_path().native());
     EXPECT_EQ(lastName(c.path), fs::path(c.path).filename().native());
-#endif
   }
+#endif
 }
 
 struct Join {
@@ -43,6 +44,9 @@ struct Join {
 };
 
 TEST(HostPath, JoinsAsTheLibraryJoins) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the cases are POSIX paths; Windows paths have drive roots, shares and either slash (their table is in disk_win32_test.cpp)";
+#else
   const Join cases[] = {
       {"/a", "b", "/a/b"},   {"/a/", "b", "/a/b"}, {"/", "b", "/b"},       {"", "b", "b"},
       {"/a", "/b", "/b"},    {"/a", "b/c", "/a/b/c"}, {"/a", "", "/a/"},   {"a", "B.TXT", "a/B.TXT"},
@@ -50,10 +54,9 @@ TEST(HostPath, JoinsAsTheLibraryJoins) {
   for (const Join& c : cases) {
     SCOPED_TRACE(std::string(c.directory) + " + " + c.name);
     EXPECT_EQ(joinedPath(c.directory, c.name), c.joined);
-#ifndef _WIN32
     EXPECT_EQ(joinedPath(c.directory, c.name), (fs::path(c.directory) / c.name).native());
-#endif
   }
+#endif
 }
 
 struct Normal {
@@ -62,6 +65,9 @@ struct Normal {
 };
 
 TEST(HostPath, NormalFormDropsEmptyPointAndParentNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the cases are POSIX paths; Windows paths have drive roots, shares and either slash (their table is in disk_win32_test.cpp)";
+#else
   const Normal cases[] = {
       {"/", "/"},           {"/a/b", "/a/b"},     {"/a/b/", "/a/b"},   {"//a///b", "/a/b"},
       {"/a/./b/.", "/a/b"}, {"/a/b/..", "/a"},    {"/a/../..", "/"},   {"/../a", "/a"},
@@ -70,12 +76,11 @@ TEST(HostPath, NormalFormDropsEmptyPointAndParentNames) {
   for (const Normal& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(normalPath(c.path), c.normal);
-#ifndef _WIN32
     fs::path library = fs::path(c.path).lexically_normal();
     if (!library.has_filename() && library.has_relative_path()) library = library.parent_path();
     EXPECT_EQ(normalPath(c.path), library.native());
-#endif
   }
+#endif
 }
 
 struct Within {

@@ -545,6 +545,9 @@ TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFo
 // A size too wide for its fourteen columns pushes the rest of the line to
 // the right; no column of it is lost.
 TEST_F(DirectoryListerTest, ASizeWiderThanItsColumnsPushesTheRestRight) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine makes no sparse file of 100 GB: SetEndOfFile answers 'file too large'";
+#else
   file("c/WIDE/EDGE.BIN", 99999999999, 1999, 12, 31, 0, 59);
   file("c/WIDE/WIDE.BIN", 123456789012, 1999, 12, 31, 13, 5);
   DosPaths dos = paths();
@@ -552,6 +555,7 @@ TEST_F(DirectoryListerTest, ASizeWiderThanItsColumnsPushesTheRestRight) {
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[4], "EDGE     BIN99,999,999,999 12-31-99  12:59a");
   EXPECT_EQ(lines[5], "WIDE     BIN123,456,789,012 12-31-99   1:05p");
+#endif
 }
 
 // The gathering thread learns each day's UTC offset once; on the days the

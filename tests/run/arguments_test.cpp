@@ -43,13 +43,13 @@ TEST(Arguments, AForumDataFileThatIsNotFoundFailsAndSaysWhereItWasLookedFor) {
     Board board;
     board.file("c/BBS/FORUMS.DAT", "");
     if (c.settingsFile) board.file("ORDELINE.CFG", "Drive C = c\n");
-    std::string settings = c.settingsFile ? "settings file " + hostDir(board) + "/ORDELINE.CFG"
+    std::string settings = c.settingsFile ? "settings file " + hostDir(board) + withHostSeparators("/ORDELINE.CFG")
                                           : "no settings file in " + hostDir(board);
     RunResult result = execProgram(board.dir.path(), c.arguments);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, std::string(c.shown) + " does not exist\n");
     EXPECT_EQ(result.err, "ordeline: " + std::string(c.shown) + ": not found (host path " + hostDir(board) +
-                              c.hostPath + "; " + settings + ")" + c.hint + "\n");
+                              withHostSeparators(c.hostPath) + "; " + settings + ")" + c.hint + "\n");
     EXPECT_FALSE(board.exists("ORDELINE.TXT"));
     EXPECT_FALSE(board.exists("c/BBS/NEW"));
   }

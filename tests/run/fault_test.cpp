@@ -599,6 +599,9 @@ TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
 // A forum data file on a drive that no Drive line maps is a fault of the
 // settings, not a missing file: the message says where the line belongs.
 TEST(Faults, ForumDataFileOnAnUnmappedDriveEndsTheRunBeforeAnythingIsTouched) {
+#ifdef _WIN32
+  GTEST_SKIP() << "with no Drive line every DOS drive is the Windows drive of that letter: C: is never unmapped there";
+#else
   struct Case {
     const char* what;
     const char* settingsFile;  // relative to the board, or none
@@ -636,6 +639,7 @@ TEST(Faults, ForumDataFileOnAnUnmappedDriveEndsTheRunBeforeAnythingIsTouched) {
     EXPECT_EQ(result.err, "ordeline: C:\\BBS\\FORUMS.DAT: drive C: is not mapped (" + where + ")\n");
     EXPECT_EQ(snapshot(board.dir.path()), before);
   }
+#endif
 }
 
 TEST(Faults, SettingsFileThatIsNoFile) {

@@ -212,7 +212,7 @@ TEST(Program, NamesAMissingForumFile) {
   EXPECT_EQ(status, 1);
   std::string shown = testing::hostPathOf(std::filesystem::canonical(dir.path()));
   EXPECT_EQ(output, "NOFILE.DAT does not exist\nordeline: NOFILE.DAT: not found (host path " + shown +
-                        "/NOFILE.DAT; no settings file in " + shown + ")\n");
+                        testing::withHostSeparators("/NOFILE.DAT") + "; no settings file in " + shown + ")\n");
 }
 
 // A board folder whose settings file is broken: whatever reads it fails.

@@ -54,11 +54,6 @@ std::function<Answer(Args...)> actingAt(std::function<Answer(Args...)> inner, in
 
 bool named(const std::string& wanted, std::string_view name) { return wanted.empty() || name == wanted; }
 
-std::string_view lastName(const HostPath& path) {
-  std::size_t cut = path.rfind('/');
-  return cut == HostPath::npos ? std::string_view(path) : std::string_view(path).substr(cut + 1);
-}
-
 }  // namespace
 
 Disk actingDisk(Disk inner, DiskCall call, int nth, std::function<void()> action, std::string name) {

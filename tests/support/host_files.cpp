@@ -11,11 +11,21 @@ namespace ordeline::testing {
 
 HostPath hostPathOf(const std::filesystem::path& path) {
 #ifdef _WIN32
-  std::u8string bytes = std::filesystem::path(path).make_preferred().u8string();
+  // A path from the root of no drive (as CMake names the source folder) is
+  // on the current drive, which Wine maps to the Linux root.
+  std::filesystem::path whole = path.has_root_directory() && !path.has_root_name() ? std::filesystem::absolute(path) : path;
+  std::u8string bytes = whole.make_preferred().u8string();
   return HostPath(bytes.begin(), bytes.end());
 #else
   return path.string();
 #endif
+}
+
+std::string withHostSeparators(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = hostSeparator;
+  }
+  return path;
 }
 
 std::string genericPathOf(const std::filesystem::path& path) {

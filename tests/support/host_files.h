@@ -13,6 +13,10 @@ namespace ordeline::testing {
 // between names, as the program joins them), never the host's wide form.
 HostPath hostPathOf(const std::filesystem::path& path);
 
+// A relative path of the tests' own spelling ("/" between names) with the
+// host's separator, to join to a host path.
+std::string withHostSeparators(std::string path);
+
 // A path below a board in the tests' own spelling: UTF-8 with "/" between
 // names, on Windows too.
 std::string genericPathOf(const std::filesystem::path& path);

@@ -69,7 +69,13 @@ TEST(ForumsCommandTest, MakeReplacesAnExistingFileOnlyWithForce) {
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(forced.err, "");
   EXPECT_EQ(readBytes(dir / "FORUMS.DAT"), forumFileFromText(readBytes(sampleText), "forums.txt"));
+#ifdef _WIN32
+  // Windows keeps the attributes: the file is still not read-only.
+  EXPECT_EQ(std::filesystem::status(dir / "FORUMS.DAT").permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::owner_write);
+#else
   EXPECT_EQ(std::filesystem::status(dir / "FORUMS.DAT").permissions(), std::filesystem::perms(0640));
+#endif
   // The temporary file it was written through is gone.
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"FORUMS.DAT", "forums.txt"}));
 }
