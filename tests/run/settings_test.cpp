@@ -223,7 +223,7 @@ TEST(Settings, ByteOrderMarkAtTheStartIsPassedOver) {
 TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
   TempDir dir;
   CountrySettings locale{DateOrder::dayMonthYear, '.', '-'};
-  std::string example = ORDELINE_SOURCE_DIR "/examples/ORDELINE.CFG.example";
+  std::string example = testing::hostPathOf(std::filesystem::path(ORDELINE_SOURCE_DIR "/examples/ORDELINE.CFG.example"));
   Settings s = load(dir, example, locale);
   ASSERT_TRUE(s.file.has_value());
   EXPECT_EQ(*s.file, std::filesystem::path(example));
