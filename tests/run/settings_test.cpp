@@ -232,7 +232,10 @@ TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
   EXPECT_EQ(s.site.entryLimit, 500);
   EXPECT_FALSE(s.site.addDescriptions);
   EXPECT_FALSE(s.site.continuationMarker);
+  // With no Drive line Windows's own drives are the board's.
+#ifndef _WIN32
   EXPECT_TRUE(s.drives.empty());
+#endif
   EXPECT_EQ(s.country.dateOrder, DateOrder::dayMonthYear);
   EXPECT_EQ(s.country.dateSeparator, '.');
   EXPECT_EQ(s.country.timeSeparator, '-');
