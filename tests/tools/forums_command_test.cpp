@@ -83,6 +83,9 @@ TEST(ForumsCommandTest, MakeReplacesAnExistingFileOnlyWithForce) {
 // `make` on a disk in memory: what it leaves and says when the directory,
 // the flush, the rename or a rival writer gets in its way.
 TEST(ForumsCommandTest, MakeWritesThroughItsDiskAndLeavesNoTemporaryFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the disk in memory holds POSIX paths (/bbs): the command takes Windows paths there";
+#else
   using testing::DiskCall;
   using testing::MemoryDisk;
   const std::string text = readBytes(sampleText);
@@ -151,6 +154,7 @@ TEST(ForumsCommandTest, MakeWritesThroughItsDiskAndLeavesNoTemporaryFile) {
     EXPECT_EQ(names, c.left ? expected : std::vector<std::string>{"forums.txt"});
     EXPECT_TRUE(memory->handles.empty()) << memory->handles.size() << " left open";
   }
+#endif
 }
 
 // The host refuses to rename a file over DIR/, and so does the tool, before
