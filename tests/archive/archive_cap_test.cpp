@@ -4,7 +4,12 @@
 // and no child reading one grows past what the run had by more than
 // 64 MiB.
 
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,6 +24,7 @@
 #include "archive/archive_description.h"
 #include "archive/seven_zip_header.h"
 #include "support/archive_maker.h"
+#include "support/host_files.h"
 #include "support/host_limits.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
@@ -44,6 +50,14 @@ constexpr std::uint64_t growthCap = 64 * 1024 * 1024;
 
 const std::string diz = "CAPPED\r\n";
 
+#ifdef _WIN32
+// This process's resident memory now: its working set.
+std::uint64_t residentNow() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.WorkingSetSize;
+}
+#else
 // This process's resident memory now, from /proc/self/statm.
 std::uint64_t residentNow() {
   std::ifstream statm("/proc/self/statm");
@@ -51,6 +65,7 @@ std::uint64_t residentNow() {
   statm >> size >> resident;
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
+#endif
 
 // A child's peak includes what it shares with this process: it is held
 // against what this process had when the child was made.
@@ -298,7 +313,7 @@ TEST(ArchiveCap, SolidPpmd) {
     std::uint64_t childPeak = 0;
     Disk disk = hostDisk();
     std::uint64_t before = residentNow();
-    EXPECT_EQ(archiveDescription(disk, dir / "SOLID.7Z", &childPeak), c.lines);
+    EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "SOLID.7Z"), &childPeak), c.lines);
     EXPECT_TRUE(withinCap(childPeak, before));
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/archive_maker.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -248,16 +249,20 @@ TEST(ArchiveDescription, DataBudget) {
 }
 
 TEST(ArchiveDescription, HostFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no named pipes (mkfifo)";
+#else
   testing::TempDir dir;
   Disk disk = hostDisk();
   testing::writeBytes(dir / "GAME.ZIP", makeArchive(deflatedZip, {file("FILE_ID.DIZ", typicalDiz)}));
-  EXPECT_EQ(archiveDescription(disk, dir / "GAME.ZIP"), typicalLines);
+  EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "GAME.ZIP")), typicalLines);
   // What is not a regular file is never read: a FIFO would hang the run.
   ASSERT_EQ(::mkfifo((dir / "PIPE.ZIP").c_str(), 0644), 0);
-  EXPECT_EQ(archiveDescription(disk, dir / "PIPE.ZIP"), Lines{});
+  EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "PIPE.ZIP")), Lines{});
   std::filesystem::create_directory(dir / "DIR.ZIP");
-  EXPECT_EQ(archiveDescription(disk, dir / "DIR.ZIP"), Lines{});
-  EXPECT_EQ(archiveDescription(disk, dir / "MISSING.ZIP"), Lines{});
+  EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "DIR.ZIP")), Lines{});
+  EXPECT_EQ(archiveDescription(disk, testing::hostPathOf(dir / "MISSING.ZIP")), Lines{});
+#endif
 }
 
 }  // namespace

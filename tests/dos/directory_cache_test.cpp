@@ -14,6 +14,7 @@
 #include "text/failure.h"
 #include "dos/file_rules.h"
 #include "dos/text_file.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -75,11 +76,14 @@ class DirectoryCacheTest : public ::testing::Test {
                              "c/OTHER/GAME.ZIP", "c/AREA/SUB/DEEP.TXT"}) {
       writeBytes(temp / file, "x");
     }
+    // No links on Windows: the tests of what they are skip there.
+#ifndef _WIN32
     fs::create_symlink(temp / "c/AREA/GAME.ZIP", temp / "c/AREA/LINK.ZIP");
     fs::create_symlink(temp / "c/AREA/SUB", temp / "c/AREA/LINKDIR");
+#endif
   }
 
-  DosPaths paths() { return DosPaths({{'C', temp / "c"}}, temp / "c"); }
+  DosPaths paths() { return DosPaths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp / "c")); }
 
   TempDir temp;
 };
@@ -107,7 +111,7 @@ TEST_F(DirectoryCacheTest, LookUpsInTheLastDirectoryAnswerAsAFreshCache) {
     ASSERT_EQ(entry.has_value(), expected.has_value());
     if (entry) {
       EXPECT_EQ(fs::path(*entry), *expected);
-      EXPECT_EQ(kind, warm.kindOf(*expected));
+      EXPECT_EQ(kind, warm.kindOf(testing::hostPathOf(*expected)));
     }
   }
 }
@@ -145,6 +149,9 @@ TEST_F(DirectoryCacheTest, ALargeDirectoryFindsEveryNameInAnyOrder) {
 }
 
 TEST_F(DirectoryCacheTest, TellsTheKindOfWhatTheDirectoryHolds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its cases include symbolic links, which std::filesystem makes not on Windows";
+#else
   DosPaths cache = paths();
   struct Case {
     const char* dosPath;
@@ -163,21 +170,25 @@ TEST_F(DirectoryCacheTest, TellsTheKindOfWhatTheDirectoryHolds) {
     EXPECT_EQ(kind, c.kind);
   }
   // Nothing is known of a directory that was never read.
-  EXPECT_EQ(cache.kindOf(temp / "c/NEVER/READ.ZIP"), DosPaths::EntryKind::unknown);
+  EXPECT_EQ(cache.kindOf(testing::hostPathOf(temp / "c/NEVER/READ.ZIP")), DosPaths::EntryKind::unknown);
   // The program's own creation is a file at once, its deletion forgotten.
   TextFile made = openForWriting(cache, "C:\\AREA\\NEW.LST");
   closeFile(made);
-  EXPECT_EQ(cache.kindOf(temp / "c/AREA/NEW.LST"), DosPaths::EntryKind::file);
+  EXPECT_EQ(cache.kindOf(testing::hostPathOf(temp / "c/AREA/NEW.LST")), DosPaths::EntryKind::file);
   deleteFile(cache, "C:\\AREA\\NEW.LST");
-  EXPECT_EQ(cache.kindOf(temp / "c/AREA/NEW.LST"), DosPaths::EntryKind::unknown);
+  EXPECT_EQ(cache.kindOf(testing::hostPathOf(temp / "c/AREA/NEW.LST")), DosPaths::EntryKind::unknown);
   DosPaths::EntryKind kind = DosPaths::EntryKind::other;
   EXPECT_FALSE(cache.findEntry("C:\\AREA\\NEW.LST", kind));
+#endif
 }
 
 // Without the host path asked for, a look-up in the last path's directory
 // leaves it out exactly where the cache tells the kind; a path resolved
 // afresh has it, and the kind agrees with findEntry's.
 TEST_F(DirectoryCacheTest, FindsTheKindWithTheHostPathOnlyWhereNeeded) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its cases include a symbolic link, which std::filesystem makes not on Windows";
+#else
   DosPaths cache = paths();
   DosPaths::EntryKind kind = DosPaths::EntryKind::other;
   ASSERT_TRUE(cache.findEntry("C:\\AREA\\README", kind));  // the area's directory is now the last
@@ -212,6 +223,7 @@ TEST_F(DirectoryCacheTest, FindsTheKindWithTheHostPathOnlyWhereNeeded) {
   }
   EXPECT_FALSE(cache.findKind("C:\\AREA\\MISSING.ZIP"));
   EXPECT_FALSE(cache.findKindIn("C:\\AREA\\", "MISSING.ZIP"));
+#endif
 }
 
 // A DosPaths moved into another, once it has served a directory, goes on
@@ -221,18 +233,18 @@ TEST_F(DirectoryCacheTest, AMovedDosPathsGoesOnWithWhatItLearnt) {
   DosPaths first = paths();
   DosPaths::EntryKind kind = DosPaths::EntryKind::other;
   ASSERT_TRUE(first.findEntry("C:\\AREA\\GAME.ZIP", kind));
-  std::optional<std::uint64_t> version = first.versionOf(temp / "c/AREA");
+  std::optional<std::uint64_t> version = first.versionOf(testing::hostPathOf(temp / "c/AREA"));
   ASSERT_TRUE(version);
   DosPaths moved = std::move(first);
-  EXPECT_EQ(moved.versionOf(temp / "c/AREA"), version);
+  EXPECT_EQ(moved.versionOf(testing::hostPathOf(temp / "c/AREA")), version);
   TextFile made = openForWriting(moved, "C:\\AREA\\NEW.LST");
   closeFile(made);
-  EXPECT_NE(moved.versionOf(temp / "c/AREA"), version);
+  EXPECT_NE(moved.versionOf(testing::hostPathOf(temp / "c/AREA")), version);
   ASSERT_TRUE(moved.findEntry("C:\\AREA\\NEW.LST", kind));
   EXPECT_EQ(kind, DosPaths::EntryKind::file);
   // Assigned over: the new one reads the directory afresh.
   moved = paths();
-  EXPECT_FALSE(moved.versionOf(temp / "c/AREA"));
+  EXPECT_FALSE(moved.versionOf(testing::hostPathOf(temp / "c/AREA")));
   ASSERT_TRUE(moved.findEntry("C:\\AREA\\NEW.LST", kind));
   EXPECT_TRUE(opensForReading(moved, "C:\\AREA\\", "GAME.ZIP"));
 }
@@ -254,7 +266,7 @@ TEST(DirectoryCacheBudget, ABoardLargerThanTheCacheStaysTrue) {
     for (int f = 0; f < filesPerArea; ++f) writeBytes(dir / ("F" + std::to_string(f) + ".ZIP"), "");
 #pragma GCC diagnostic pop
   }
-  DosPaths paths({{'C', temp / "c"}}, temp.path());
+  DosPaths paths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp.path()));
   auto area = [](int a) { return "C:\\A" + std::to_string(a) + "\\"; };
 
   // The first area, changed by the program and behind its back.
@@ -275,7 +287,7 @@ TEST(DirectoryCacheBudget, ABoardLargerThanTheCacheStaysTrue) {
   EXPECT_TRUE(opensForReading(paths, area(0) + "NEW.LST"));
   EXPECT_FALSE(opensForReading(paths, area(0) + "F7.ZIP"));
   EXPECT_TRUE(opensForReading(paths, area(0) + "f8.zip"));
-  EXPECT_EQ(paths.namesIn(temp / "c/A0").size(), static_cast<std::size_t>(filesPerArea + 1));
+  EXPECT_EQ(paths.namesIn(testing::hostPathOf(temp / "c/A0")).size(), static_cast<std::size_t>(filesPerArea + 1));
   for (int a = 0; a < areas; ++a) {
     SCOPED_TRACE(a);
     EXPECT_EQ(paths.findExisting(area(a) + "F249.ZIP"), temp / ("c/A" + std::to_string(a)) / "F249.ZIP");

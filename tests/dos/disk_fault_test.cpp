@@ -11,6 +11,7 @@
 #include "dos/replacement.h"
 #include "dos/text_file.h"
 #include "support/failing_disk.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -45,7 +46,7 @@ TEST(DiskFault, AFailedReplacementLeavesTheOldFileWhole) {
     SCOPED_TRACE(c.what);
     TempDir temp;
     writeBytes(temp / "LIST.LST", "old\r\n");
-    DosPaths paths{{{'C', temp.path()}}, temp.path()};
+    DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
     paths.setDisk(failingDisk(paths.disk(), c.call, c.nth, HostError{c.error}));
     try {
       // A write that fails leaves the file to its destructor, which discards it.
@@ -64,7 +65,7 @@ TEST(DiskFault, AFailedReplacementLeavesTheOldFileWhole) {
 
 TEST(DiskFault, ACreateThatTheDiskRefusesIsReportedAndMakesNothing) {
   TempDir temp;
-  DosPaths paths{{{'C', temp.path()}}, temp.path()};
+  DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
   paths.setDisk(failingDisk(paths.disk(), DiskCall::openIn, 1, HostError{HostErrorKind::noSpace}));
   try {
     openForWriting(paths, "C:\\NEW.TXT");
@@ -73,6 +74,38 @@ TEST(DiskFault, ACreateThatTheDiskRefusesIsReportedAndMakesNothing) {
     EXPECT_STREQ(failure.what(), "cannot open C:\\NEW.TXT: disk full");
   }
   EXPECT_FALSE(std::filesystem::exists(temp / "NEW.TXT"));
+}
+
+// The full disk of the hosts that limit no file's size: each file's writes
+// stop at the limit, what fits written, wherever the writes start; the
+// text layer then fails as on a host that limits it.
+TEST(DiskFault, ALimitedDiskWritesWhatFitsAndRefusesTheRest) {
+  TempDir temp;
+  Disk disk = testing::limitedDisk(hostDisk(), 10, HostError{HostErrorKind::tooLarge});
+  Opened folder = disk.openDirectory(testing::hostPathOf(temp.path()));
+  ASSERT_FALSE(folder.error);
+  Opened file = disk.openIn(folder.file, "F.TXT", WriteOpening{WriteOpening::Way::emptying, true});
+  ASSERT_FALSE(file.error);
+  EXPECT_FALSE(disk.write(file.file, "123456", 6));
+  EXPECT_TRUE(disk.write(file.file, "abcdef", 6).is(HostErrorKind::tooLarge));
+  EXPECT_TRUE(disk.write(file.file, "x", 1).is(HostErrorKind::tooLarge));
+  EXPECT_FALSE(disk.seek(file.file, 2));
+  EXPECT_FALSE(disk.write(file.file, "ABCDEFGH", 8));
+  EXPECT_TRUE(disk.write(file.file, "!", 1).is(HostErrorKind::tooLarge));
+  EXPECT_FALSE(disk.close(file.file));
+  disk.close(folder.file);
+  EXPECT_EQ(readBytes(temp / "F.TXT"), "12ABCDEFGH");
+
+  DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
+  paths.setDisk(testing::limitedDisk(paths.disk(), 100, HostError{HostErrorKind::tooLarge}));
+  TextFile small = openForWriting(paths, "C:\\SMALL.TXT");
+  writeLine(small, std::string(50, 's'));
+  closeFile(small);
+  TextFile big = openForWriting(paths, "C:\\BIG.TXT");
+  for (int i = 0; i < 10; ++i) writeLine(big, std::string(50, 'b'));
+  EXPECT_THROW(closeFile(big), Failure);
+  EXPECT_EQ(readBytes(temp / "SMALL.TXT"), std::string(50, 's') + "\r\n");
+  EXPECT_EQ(readBytes(temp / "BIG.TXT").size(), 100u);
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ struct PerUser {
 
 class DosLayer : public ::testing::TestWithParam<bool> {
  protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the disk in memory holds POSIX paths and modes: the DOS layer takes Windows paths there";
+#endif
+  }
   DosLayer() {
     addDirectory(m, board);
     addDirectory(m, c);

@@ -9,6 +9,7 @@
 #include "text/failure.h"
 #include "dos/file_rules.h"
 #include "dos/text_file.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -33,7 +34,7 @@ class DosPathTest : public ::testing::Test {
   }
 
   DosPaths pathsIn(const std::string& currentDir) {
-    return DosPaths({{'C', temp / "c"}, {'D', temp / "c/BBS/dd"}}, temp / currentDir);
+    return DosPaths({{'C', testing::hostPathOf(temp / "c")}, {'D', testing::hostPathOf(temp / "c/BBS/dd")}}, testing::hostPathOf(temp / currentDir));
   }
 
   TempDir temp;
@@ -79,13 +80,17 @@ TEST_F(DosPathTest, ResolvesDrivesSeparatorsCaseAndTrailingPoints) {
 }
 
 TEST_F(DosPathTest, CaseFreeLookupPrefersExactNameThenFirstInByteOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are blind to case: the case twins ABC.txt, Abc.txt and abc.TXT are one file there";
+#else
   DosPaths paths = pathsIn("c");
   EXPECT_EQ(paths.findExisting("C:\\FILES\\abc.txt"), temp / "c/Files/ABC.txt");  // ABC < Abc < abc
   EXPECT_EQ(paths.findExisting("C:\\FILES\\abc.TXT"), temp / "c/Files/abc.TXT");
   EXPECT_EQ(paths.findExisting("C:\\Files\\Abc.txt"), temp / "c/Files/Abc.txt");
   EXPECT_EQ(paths.findForCreating("C:\\FILES\\ABC.TXT"), temp / "c/Files/ABC.txt");
   const std::vector<std::string> expected = {"A+B", "ABC.txt", "Abc.txt", "abc.TXT"};
-  EXPECT_EQ(paths.namesIn(temp / "c/Files").all(), expected);
+  EXPECT_EQ(paths.namesIn(testing::hostPathOf(temp / "c/Files")).all(), expected);
+#endif
 }
 
 TEST_F(DosPathTest, RootedPathUsesTheDeepestDriveHoldingTheCurrentDirectory) {
@@ -94,10 +99,10 @@ TEST_F(DosPathTest, RootedPathUsesTheDeepestDriveHoldingTheCurrentDirectory) {
   EXPECT_EQ(inD.findExisting("\\LIST.TXT"), temp / "c/BBS/dd/LIST.TXT");
   EXPECT_EQ(inD.findExisting("\\..\\LIST.TXT"), temp / "c/BBS/dd/LIST.TXT");
   EXPECT_EQ(inD.findExisting("..\\LIST.TXT"), temp / "c/BBS/dd/LIST.TXT");  // relative: clamped at D:'s root
-  EXPECT_EQ(inD.driveOf(temp / "c/BBS/FORUMS.DAT"), 'C');
-  EXPECT_EQ(inD.driveOf(temp / "c/BBS/dd/LIST.TXT"), 'D');
-  EXPECT_EQ(inD.driveOf(temp / "e/X.TXT"), std::nullopt);
-  EXPECT_EQ(inD.driveOf(temp / "cc"), std::nullopt);  // a name that merely starts like c
+  EXPECT_EQ(inD.driveOf(testing::hostPathOf(temp / "c/BBS/FORUMS.DAT")), 'C');
+  EXPECT_EQ(inD.driveOf(testing::hostPathOf(temp / "c/BBS/dd/LIST.TXT")), 'D');
+  EXPECT_EQ(inD.driveOf(testing::hostPathOf(temp / "e/X.TXT")), std::nullopt);
+  EXPECT_EQ(inD.driveOf(testing::hostPathOf(temp / "cc")), std::nullopt);  // a name that merely starts like c
 
   DosPaths inC = pathsIn("c/Files");
   EXPECT_EQ(inC.currentDrive(), 'C');
@@ -118,29 +123,39 @@ TEST_F(DosPathTest, RootedPathUsesTheDeepestDriveHoldingTheCurrentDirectory) {
   EXPECT_EQ(outside.findExisting(up + "X.TXT"), temp / "e/X.TXT");
   // The host path from the host's root, or climbing to it, finds nothing.
   std::string rooted;
-  for (const fs::path& part : temp.path().relative_path()) rooted += "\\" + part.string();
+  for (const fs::path& part : temp.path().relative_path()) rooted += "\\" + testing::hostPathOf(part);
   EXPECT_THROW(outside.findExisting(rooted + "\\E\\X.TXT"), Failure);
   EXPECT_THROW(outside.findExisting(up + rooted.substr(1) + "\\E\\X.TXT"), Failure);
   EXPECT_THROW(outside.findExisting("..\\C\\BBS\\FORUMS.DAT"), Failure);
 
-  DosPaths noDrives({}, temp / "e");
+  DosPaths noDrives({}, testing::hostPathOf(temp / "e"));
   EXPECT_EQ(noDrives.currentDrive(), 'C');
   EXPECT_THROW(noDrives.findExisting("C:\\BBS"), Failure);
 }
 
 TEST_F(DosPathTest, DriveReachedThroughALinkStillHoldsTheCurrentDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported)";
+#else
   fs::create_directory_symlink(temp / "c", temp / "link");
-  DosPaths paths({{'C', temp / "link"}}, temp / "c/BBS");
+  DosPaths paths({{'C', testing::hostPathOf(temp / "link")}}, testing::hostPathOf(temp / "c/BBS"));
   EXPECT_EQ(paths.currentDrive(), 'C');
   EXPECT_EQ(paths.findExisting("\\FILES\\ABC.txt"), temp / "link/Files/ABC.txt");
   EXPECT_EQ(paths.findExisting("..\\..\\..\\FILES\\abc.TXT"), temp / "link/Files/abc.TXT");
+#endif
 }
 
 TEST_F(DosPathTest, RefusesInvalidNamesUnmappedDrivesAndMissingParts) {
   // Host names that exist, so that only the DOS rule can refuse them.
   const char* const invalid[] = {"A*B", "A?B", "A\"B", "A<B", "A>B", "A|B", "A+B",
                                  "A=B", "A;B", "A,B", "A[B", "A]B", "A\x01" "B", "A\x1f" "B"};
-  for (const char* name : invalid) writeBytes(temp / "c" / name, "x");
+  // Windows refuses most of them as names itself: there they stay DOS paths alone.
+  for (const char* name : invalid) {
+#ifdef _WIN32
+    if (std::string_view("*?\"<>|\x01\x1f").find(name[1]) != std::string_view::npos) continue;
+#endif
+    writeBytes(temp / "c" / name, "x");
+  }
   DosPaths paths = pathsIn("c");
   for (const char* name : invalid) {
     SCOPED_TRACE(name);
@@ -199,7 +214,7 @@ TEST_F(DosPathTest, CacheFollowsOwnCreationsAndDeletionsOnly) {
   TextFile created = openForWriting(paths, "C:\\BBS\\new.lst");
   closeFile(created);
   EXPECT_EQ(paths.findExisting("C:\\BBS\\NEW.LST"), temp / "c/BBS/new.lst");
-  const std::vector<std::string> names = paths.namesIn(temp / "c/BBS").all();
+  const std::vector<std::string> names = paths.namesIn(testing::hostPathOf(temp / "c/BBS")).all();
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_NE(std::find(names.begin(), names.end(), "new.lst"), names.end());
 
@@ -210,11 +225,14 @@ TEST_F(DosPathTest, CacheFollowsOwnCreationsAndDeletionsOnly) {
   deleteFile(paths, "C:\\BBS\\NEW.LST");
   EXPECT_FALSE(fs::exists(temp / "c/BBS/new.lst"));
   EXPECT_THROW(paths.findExisting("C:\\BBS\\NEW.LST"), Failure);
-  const std::vector<std::string> after = paths.namesIn(temp / "c/BBS").all();
+  const std::vector<std::string> after = paths.namesIn(testing::hostPathOf(temp / "c/BBS")).all();
   EXPECT_EQ(std::find(after.begin(), after.end(), "new.lst"), after.end());
 }
 
 TEST_F(DosPathTest, DeletingOneOfTwoCaseTwinsFindsTheOther) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are blind to case: the case twins ABC.txt, Abc.txt and abc.TXT are one file there";
+#else
   DosPaths paths = pathsIn("c");
   EXPECT_EQ(paths.findExisting("C:\\FILES\\ABC.TXT"), temp / "c/Files/ABC.txt");
   deleteFile(paths, "C:\\FILES\\ABC.txt");
@@ -225,20 +243,21 @@ TEST_F(DosPathTest, DeletingOneOfTwoCaseTwinsFindsTheOther) {
   TextFile file = openForWriting(paths, "C:\\FILES\\ABC.TXT");
   closeFile(file);
   const std::vector<std::string> left = {"A+B", "abc.TXT"};
-  EXPECT_EQ(paths.namesIn(temp / "c/Files").all(), left);
+  EXPECT_EQ(paths.namesIn(testing::hostPathOf(temp / "c/Files")).all(), left);
   EXPECT_TRUE(fs::exists(temp / "c/Files/abc.TXT"));
   EXPECT_FALSE(fs::exists(temp / "c/Files/ABC.TXT"));
+#endif
 }
 
 TEST_F(DosPathTest, OpenFilesAreCountedPerOpening) {
   DosPaths paths = pathsIn("c");
   fs::path file = temp / "c/BBS/FORUMS.DAT";
-  paths.noteOpened(file);
-  paths.noteOpened(temp / "c/BBS/./FORUMS.DAT");
-  paths.noteClosed(file);
-  EXPECT_TRUE(paths.isOpen(file));
-  paths.noteClosed(file);
-  EXPECT_FALSE(paths.isOpen(file));
+  paths.noteOpened(testing::hostPathOf(file));
+  paths.noteOpened(testing::hostPathOf(temp / "c/BBS/./FORUMS.DAT"));
+  paths.noteClosed(testing::hostPathOf(file));
+  EXPECT_TRUE(paths.isOpen(testing::hostPathOf(file)));
+  paths.noteClosed(testing::hostPathOf(file));
+  EXPECT_FALSE(paths.isOpen(testing::hostPathOf(file)));
 }
 
 TEST(DosNameTest, DropsTrailingPointsAndBlanksAndRefusesInvalidBytes) {

@@ -12,6 +12,7 @@
 #include "text/failure.h"
 #include "dos/file_rules.h"
 #include "dos/text_file.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::writeBytes;
 
+#ifndef _WIN32
 bool opens(DosPaths& paths, const std::string& dosPath) {
   try {
     TextFile file = openForReading(paths, dosPath);
@@ -30,15 +32,19 @@ bool opens(DosPaths& paths, const std::string& dosPath) {
     return false;
   }
 }
+#endif
 
 TEST(OpensForReading, AgreesWithOpeningTheFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its table needs symbolic links, a named pipe and a file its owner may not read (mode 0): none of them exist on Windows";
+#else
   TempDir temp;
   fs::create_directories(temp / "c/AREA/SUB");
   for (const char* file : {"c/AREA/FILE.ZIP", "c/AREA/lower.zip", "c/AREA/LOCKED.ZIP", "c/AREA/READONLY.ZIP"}) {
     writeBytes(temp / file, "x");
   }
   ::chmod((temp / "c/AREA/LOCKED.ZIP").c_str(), 0);
-  ::chmod((temp / "c/AREA/READONLY.ZIP").c_str(), 0444);
+  testing::makeReadOnly(temp / "c/AREA/READONLY.ZIP");
   fs::create_symlink(temp / "c/AREA/FILE.ZIP", temp / "c/AREA/LINK.ZIP");
   fs::create_symlink(temp / "c/AREA/SUB", temp / "c/AREA/LINKDIR");
   fs::create_symlink(temp / "c/AREA/GONE.ZIP", temp / "c/AREA/DANGLING.ZIP");
@@ -67,12 +73,13 @@ TEST(OpensForReading, AgreesWithOpeningTheFile) {
       {"C:\\NOWHERE\\FILE.ZIP", false},
       {"Q:\\AREA\\FILE.ZIP", false},
   };
-  DosPaths paths({{'C', temp / "c"}}, temp.path());
+  DosPaths paths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp.path()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dosPath);
     EXPECT_EQ(opensForReading(paths, c.dosPath), c.opens);
     EXPECT_EQ(opens(paths, c.dosPath), c.opens);
   }
+#endif
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "text/failure.h"
 #include "dos/file_stamp.h"
 #include "support/failing_disk.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -60,7 +63,7 @@ class TextFileTest : public ::testing::Test {
   }
 
   TempDir temp;
-  DosPaths paths{{{'C', temp.path()}}, temp.path()};
+  DosPaths paths{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
 };
 
 std::string nul(std::string_view text) {
@@ -178,7 +181,7 @@ TEST_F(TextFileTest, CtrlZEndsTheFileOnlyWhereNoTextFollowsIt) {
     EXPECT_EQ(readAll(c.bytes), c.lines);
   }
   // A dry run reads what it wrote by the same rule.
-  runDry(paths, temp.path());
+  runDry(paths, testing::hostPathOf(temp.path()));
   TextFile written = openForWriting(paths, "C:\\DRY.TXT");
   for (const char* line : {"A", "\x1a" "B", "C\x1a" "D", "\x1a"}) writeLine(written, line);
   closeFile(written);
@@ -215,7 +218,10 @@ TEST_F(TextFileTest, WritingCreatesOrEmptiesAndEndsEveryLineInCrLf) {
   TextFile emptied = openForWriting(paths, "C:\\old.txt");
   closeFile(emptied);
   EXPECT_EQ(readBytes(temp / "OLD.TXT"), "");
+  // Windows names are blind to case: there old.txt is OLD.TXT.
+#ifndef _WIN32
   EXPECT_FALSE(fs::exists(temp / "old.txt"));
+#endif
 
   EXPECT_THROW(openForWriting(paths, "C:\\NODIR\\OUT.TXT"), Failure);
   EXPECT_THROW(openForWriting(paths, "C:\\BAD*.TXT"), Failure);
@@ -285,8 +291,13 @@ TEST_F(TextFileTest, ReadOnlyFilesRefuseWritingAppendingAndDeletingEvenForRoot) 
   // One write bit is enough to be writable (for root any bit; others need
   // their own).
   writeBytes(temp / "GROUP.TXT", "A\r\n");
+#ifdef _WIN32
+  // Windows has one mark for every user: the read-only attribute, off here.
+  fs::permissions(temp / "GROUP.TXT", fs::perms::owner_read | fs::perms::owner_write);
+#else
   fs::permissions(temp / "GROUP.TXT",
                   fs::perms::owner_read | (::geteuid() == 0 ? fs::perms::group_write : fs::perms::owner_write));
+#endif
   TextFile appending = openForAppending(paths, "C:\\GROUP.TXT");
   writeLine(appending, "B");
   closeFile(appending);
@@ -295,6 +306,9 @@ TEST_F(TextFileTest, ReadOnlyFilesRefuseWritingAppendingAndDeletingEvenForRoot) 
 }
 
 TEST_F(TextFileTest, DirectoriesAndOtherNonFilesAreRefusedEveryWay) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no named pipes (mkfifo)";
+#else
   fs::create_directory(temp / "DIR");
   ASSERT_EQ(::mkfifo((temp / "PIPE").c_str(), 0666), 0);
   for (const char* dosPath : {"C:\\DIR", "C:\\PIPE", "C:\\"}) {
@@ -309,6 +323,7 @@ TEST_F(TextFileTest, DirectoriesAndOtherNonFilesAreRefusedEveryWay) {
   EXPECT_TRUE(fs::is_fifo(temp / "PIPE"));
   EXPECT_EQ(failureOf([](DosPaths& p, const char* d) { openForReading(p, d); }, "C:\\DIR"),
             "cannot open C:\\DIR: is a directory");
+#endif
 }
 
 TEST_F(TextFileTest, FailureMessagesSayWhatAndWhy) {
@@ -368,6 +383,24 @@ TEST_F(TextFileTest, WrongWayOfUseFails) {
 
 // The host refuses to let the file grow past a limit: the failure must come
 // back as a Failure from the write, flush or close, never pass silently.
+#ifdef _WIN32
+// Windows has no limit on a file's size: the disk is full from the first
+// write on instead, while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(DosPaths& paths) : paths_(paths), saved_(paths.disk()) {
+    paths.setDisk(testing::failingDisk(saved_, testing::DiskCall::write, 1, HostError{HostErrorKind::noSpace}));
+  }
+  ~FileSizeLimit() { paths_.setDisk(saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  DosPaths& paths_;
+  Disk saved_;
+};
+const std::string fullDiskReason = "disk full";
+#else
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
@@ -386,30 +419,44 @@ class FileSizeLimit {
   rlimit saved_{};
   sighandler_t oldHandler_;
 };
+const std::string fullDiskReason = "file too large";
+#endif
 
 TEST_F(TextFileTest, WriteErrorsSurfaceAtCloseAndFlush) {
   std::string line(50, 'x');
   {
     TextFile file = openForWriting(paths, "BIG.TXT");
+#ifdef _WIN32
+    FileSizeLimit limit(paths);
+#else
     FileSizeLimit limit(1000);
+#endif
     for (int i = 0; i < 100; ++i) writeLine(file, line);
     try {
       closeFile(file);
       ADD_FAILURE() << "closeFile reported nothing";
     } catch (const Failure& failure) {
-      EXPECT_EQ(std::string(failure.what()), "cannot write BIG.TXT: file too large");
+      EXPECT_EQ(std::string(failure.what()), "cannot write BIG.TXT: " + fullDiskReason);
     }
     EXPECT_FALSE(file.isOpen());
   }
   {
     TextFile file = openForAppending(paths, "BIG.TXT");
+#ifdef _WIN32
+    FileSizeLimit limit(paths);
+#else
     FileSizeLimit limit(1000);
+#endif
     writeLine(file, line);
     EXPECT_THROW(flushFile(file), Failure);
   }
   {
     TextFile file = openForWriting(paths, "BIG.TXT");
+#ifdef _WIN32
+    FileSizeLimit limit(paths);
+#else
     FileSizeLimit limit(1000);
+#endif
     EXPECT_THROW(
         {
           for (int i = 0; i < 100000; ++i) writeLine(file, line);
@@ -423,9 +470,16 @@ TEST_F(TextFileTest, WriteErrorsSurfaceAtCloseAndFlush) {
 // its reason without the verb and the file's name.
 TEST_F(TextFileTest, FailuresTellTheirKindAndTheirReasonApartFromTheName) {
   using Kind = Failure::Kind;
+#ifdef _WIN32
+  // No named pipes, and no write bit of another user, on Windows.
+  const bool root = true;
+#else
   const bool root = ::geteuid() == 0;
+#endif
   fs::create_directory(temp / "DIR");
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((temp / "PIPE").c_str(), 0666), 0);
+#endif
   writeBytes(temp / "RO.TXT", "keep\r\n");
   fs::permissions(temp / "RO.TXT", fs::perms::owner_read);
   writeBytes(temp / "THEIRS.TXT", "keep\r\n");
@@ -442,7 +496,9 @@ TEST_F(TextFileTest, FailuresTellTheirKindAndTheirReasonApartFromTheName) {
        "no such directory \"NONE\""},
       {"an unmapped drive", [&] { openForAppending(paths, "Q:\\A.LST"); }, Kind::notFound, "drive Q: is not mapped"},
       {"a folder", [&] { openForReading(paths, "C:\\DIR"); }, Kind::notAFile, "is a directory"},
+#ifndef _WIN32
       {"a pipe", [&] { openForAppending(paths, "C:\\PIPE"); }, Kind::notAFile, "is not a regular file"},
+#endif
       // Known to the directory cache by now, opened at once: the host's
       // refusal of a user is told as read-only all the same.
       {"a read-only file", [&] { openForAppending(paths, "C:\\RO.TXT"); }, Kind::readOnly, "the file is read-only"},
@@ -451,11 +507,15 @@ TEST_F(TextFileTest, FailuresTellTheirKindAndTheirReasonApartFromTheName) {
       {"a full disk",
        [&] {
          TextFile file = openForWriting(paths, "C:\\BIG.TXT");
+#ifdef _WIN32
+         FileSizeLimit limit(paths);
+#else
          FileSizeLimit limit(10);
+#endif
          writeLine(file, std::string(50, 'x'));
          closeFile(file);
        },
-       Kind::other, "file too large"},
+       Kind::other, fullDiskReason},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -480,12 +540,15 @@ TEST_F(TextFileTest, FailuresTellTheirKindAndTheirReasonApartFromTheName) {
 
 std::vector<std::string> hostNames(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(testing::hostPathOf(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
 
 TEST_F(TextFileTest, ReplacementSwapsInTheNewFileKeepingModeOwnerAndGroup) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX mode bits and owners (chmod 0640, chown): none on Windows";
+#else
   writeBytes(temp / "LIST.LST", "old\r\n");
   ::chmod((temp / "LIST.LST").c_str(), 0640);
   const bool root = ::geteuid() == 0;
@@ -520,9 +583,13 @@ TEST_F(TextFileTest, ReplacementSwapsInTheNewFileKeepingModeOwnerAndGroup) {
     EXPECT_EQ(status.st_gid, 5678u);
   }
   deleteFile(paths, "C:\\LIST.LST");  // no longer open
+#endif
 }
 
 TEST_F(TextFileTest, ReplacementThroughALinkReplacesTheLinksTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported)";
+#else
   fs::create_directory(temp / "REAL");
   writeBytes(temp / "REAL/LIST.LST", "old\r\n");
   fs::create_symlink(temp / "REAL/LIST.LST", temp / "LINK.LST");
@@ -532,6 +599,7 @@ TEST_F(TextFileTest, ReplacementThroughALinkReplacesTheLinksTarget) {
   EXPECT_TRUE(fs::is_symlink(temp / "LINK.LST"));
   EXPECT_EQ(readBytes(temp / "REAL/LIST.LST"), "new\r\n");
   EXPECT_EQ(hostNames(temp / "REAL"), std::vector<std::string>{"LIST.LST"});
+#endif
 }
 
 TEST_F(TextFileTest, FailedOrAbandonedReplacementLeavesTheOldFileWhole) {
@@ -550,7 +618,11 @@ TEST_F(TextFileTest, FailedOrAbandonedReplacementLeavesTheOldFileWhole) {
   }  // neither committed nor discarded
   {
     TextFile file = openReplacement(paths, "LIST.LST");
+#ifdef _WIN32
+    FileSizeLimit limit(paths);
+#else
     FileSizeLimit limit(100);
+#endif
     for (int i = 0; i < 10; ++i) writeLine(file, std::string(50, 'x'));
     EXPECT_THROW(commitReplacement(file), Failure);
     EXPECT_FALSE(file.isOpen());
@@ -569,10 +641,10 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
     SCOPED_TRACE(dryRun ? "dry run" : "real run");
     for (bool change : {false, true}) {
       SCOPED_TRACE(change ? "changed" : "unchanged");
-      DosPaths dos{{{'C', temp.path()}}, temp.path()};
-      std::shared_ptr<DryRunFiles> files = dryRun ? runDry(dos, temp.path()) : nullptr;
+      DosPaths dos{{{'C', testing::hostPathOf(temp.path())}}, testing::hostPathOf(temp.path())};
+      std::shared_ptr<DryRunFiles> files = dryRun ? runDry(dos, testing::hostPathOf(temp.path())) : nullptr;
       writeBytes(temp / "LIST.LST", "old\r\n");
-      std::optional<FileStamp> read = fileStamp(dos.disk(), temp / "LIST.LST");
+      std::optional<FileStamp> read = fileStamp(dos.disk(), testing::hostPathOf(temp / "LIST.LST"));
       std::string flushed;
       TextFile file = openReplacement(dos, "LIST.LST");
       writeLine(file, "new");
@@ -588,7 +660,7 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
       EXPECT_EQ(writtenInDryRun(files.get(), dos, "LIST.LST"),
                 dryRun && !change ? std::optional<std::string>("new\r\n") : std::nullopt);
       EXPECT_EQ(hostNames(temp.path()), std::vector<std::string>{"LIST.LST"});
-      EXPECT_FALSE(dos.isOpen(temp / "LIST.LST"));
+      EXPECT_FALSE(dos.isOpen(testing::hostPathOf(temp / "LIST.LST")));
     }
   }
 }
@@ -596,7 +668,7 @@ TEST_F(TextFileTest, ReplacementOfAFileChangedBeforeTheRenameIsLeftUndone) {
 TEST_F(TextFileTest, ReplacementRefusesWhatWritingRefusesAndCreatesWhatIsMissing) {
   writeBytes(temp / "RO.LST", "keep\r\n");
   fs::create_directory(temp / "DIR");
-  ::chmod((temp / "RO.LST").c_str(), 0444);
+  testing::makeReadOnly(temp / "RO.LST");
   EXPECT_THROW(openReplacement(paths, "RO.LST"), Failure);
   EXPECT_THROW(openReplacement(paths, "DIR"), Failure);
   EXPECT_THROW(openReplacement(paths, "NODIR\\X.LST"), Failure);
@@ -651,14 +723,27 @@ TEST_F(TextFileTest, RecordReadsFillShortReadsWithZerosAndSetTheEnd) {
 // modification times, the folder's own too.
 std::string folderFacts(const fs::path& folder) {
   std::vector<std::string> facts;
+#ifdef _WIN32
+  // No lstat on Windows: the kind and permissions std::filesystem sees (the
+  // read-only attribute among them) and the write time.
+  auto add = [&](const fs::path& path) {
+    fs::file_status status = fs::symlink_status(path);
+    std::string fact = testing::hostPathOf(path) + " " + std::to_string(static_cast<int>(status.type())) + " " +
+                       std::to_string(static_cast<unsigned>(status.permissions())) + " " +
+                       std::to_string(fs::last_write_time(path).time_since_epoch().count());
+    if (status.type() == fs::file_type::regular) fact += " " + readBytes(path);
+    facts.push_back(fact);
+  };
+#else
   auto add = [&](const fs::path& path) {
     struct stat status;
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    std::string fact = path.string() + " " + std::to_string(status.st_mode) + " " +
+    std::string fact = testing::hostPathOf(path) + " " + std::to_string(status.st_mode) + " " +
                        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
     if (S_ISREG(status.st_mode)) fact += " " + readBytes(path);
     facts.push_back(fact);
   };
+#endif
   add(folder);
   for (const auto& item : fs::recursive_directory_iterator(folder)) add(item.path());
   std::sort(facts.begin(), facts.end());
@@ -675,7 +760,7 @@ TEST_F(TextFileTest, DryRunChangesNothingAndReadsBackWhatItWrote) {
   fs::permissions(temp / "RO.TXT", fs::perms::owner_read);
   fs::create_directory(temp / "SUB");
   std::string before = folderFacts(temp.path());
-  std::shared_ptr<DryRunFiles> files = runDry(paths, temp.path());
+  std::shared_ptr<DryRunFiles> files = runDry(paths, testing::hostPathOf(temp.path()));
 
   TextFile created = openForWriting(paths, "C:\\SUB\\NEW.TXT");
   writeLine(created, "one");
@@ -722,6 +807,9 @@ TEST_F(TextFileTest, DryRunChangesNothingAndReadsBackWhatItWrote) {
 }
 
 TEST_F(TextFileTest, DryRunIsRefusedWhereTheHostWouldRefuse) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a folder closed to writing by its mode bits: Windows folders have no write bit";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   fs::create_directory(temp / "LOCKED");
   writeBytes(temp / "LOCKED" / "IN.TXT", "x\r\n");
@@ -731,6 +819,7 @@ TEST_F(TextFileTest, DryRunIsRefusedWhereTheHostWouldRefuse) {
   EXPECT_THROW(deleteFile(paths, "C:\\LOCKED\\IN.TXT"), Failure);
   EXPECT_THROW(openReplacement(paths, "C:\\LOCKED\\IN.TXT"), Failure);
   fs::permissions(temp / "LOCKED", fs::perms::owner_all);
+#endif
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -112,7 +113,7 @@ TEST(AreaList, MissingAndReadOnlyAreaLists) {
   board.forums({forumRecord("Missing", "AREAS\\NONE.ARE", "", ""), forumRecord("Locked", "AREAS\\LOCKED.ARE", "", ""),
                 forumRecord("Nowhere", "  NODIR\\X.ARE  ", "", "")});
   board.file("AREAS/LOCKED.ARE", fileLines({"LISTS\\A.LST,A,FILES\\A"}));
-  chmod(board.path("AREAS/LOCKED.ARE").c_str(), 0444);
+  testing::makeReadOnly(board.path("AREAS/LOCKED.ARE"));
   board.folder("LISTS");
   board.folder("FILES/A");
   RunResult result = board.run({"/Q"});

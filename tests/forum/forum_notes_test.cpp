@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forum/forum_record.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -30,11 +31,11 @@ class ForumNotesTest : public ::testing::Test {
     std::filesystem::create_directories(dir / "c" / "BBS" / "UPLOADS" / "GEN");
     std::filesystem::create_directories(dir / "c" / "BBS" / "LISTS");
     testing::writeBytes(dir / "c" / "BBS" / "GENERAL.ARE", "");
-    paths.emplace(DriveMap{{'C', dir / "c"}}, dir.path());
+    paths.emplace(DriveMap{{'C', testing::hostPathOf(dir / "c")}}, testing::hostPathOf(dir.path()));
   }
 
   std::vector<ForumNotes> notesOf(const std::string& file) { return forumNotes(file, *paths); }
-  std::string host(std::string_view relative) const { return (dir.path() / "c" / std::string(relative)).string(); }
+  std::string host(std::string_view relative) const { return testing::hostPathOf(dir.path() / "c" / std::string(relative)); }
 
   TempDir dir;
   std::optional<DosPaths> paths;

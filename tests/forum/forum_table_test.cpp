@@ -8,6 +8,7 @@
 
 #include "text/failure.h"
 #include "support/forum_file.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -80,7 +81,7 @@ class ForumTableTest : public ::testing::Test {
   // file exists so that their directory cache sees it.
   std::size_t load(const std::string& bytes) {
     testing::writeBytes(dir / "FORUMS.DAT", bytes);
-    paths.emplace(DriveMap{}, dir.path());
+    paths.emplace(DriveMap{}, testing::hostPathOf(dir.path()));
     return loadForumTable(table, *paths, "FORUMS.DAT");
   }
 
@@ -110,7 +111,7 @@ TEST_F(ForumTableTest, CountFollowsTheLastReadOfThePreviousRecord) {
     SCOPED_TRACE(c.label);
     TempDir caseDir;
     testing::writeBytes(caseDir / "FORUMS.DAT", c.bytes);
-    DosPaths casePaths(DriveMap{}, caseDir.path());
+    DosPaths casePaths(DriveMap{}, testing::hostPathOf(caseDir.path()));
     ForumTable caseTable;
     EXPECT_EQ(loadForumTable(caseTable, casePaths, "FORUMS.DAT"), c.count);
     expectUnloadedFrom(caseTable, c.count);
@@ -182,7 +183,7 @@ TEST_F(ForumTableTest, LengthByteTakesThatManyBytesUpToTheField) {
                                     c.field == ForumField::uploadListPath ? c.value : "L");
     TempDir caseDir;
     testing::writeBytes(caseDir / "FORUMS.DAT", withLengthByte(other, c.field, c.length));
-    DosPaths casePaths(DriveMap{}, caseDir.path());
+    DosPaths casePaths(DriveMap{}, testing::hostPathOf(caseDir.path()));
     ForumTable caseTable;
     ASSERT_EQ(loadForumTable(caseTable, casePaths, "FORUMS.DAT"), 2u);
     const ForumRecord& slot = caseTable.slots[0];
@@ -253,7 +254,7 @@ TEST(BlankDuplicatesTest, LowestSlotKeepsTheValueAndOnlyCountedSlotsTakePart) {
 }
 
 TEST_F(ForumTableTest, MissingFileFails) {
-  paths.emplace(DriveMap{}, dir.path());
+  paths.emplace(DriveMap{}, testing::hostPathOf(dir.path()));
   EXPECT_THROW(loadForumTable(table, *paths, "NOFORUMS.DAT"), Failure);
 }
 

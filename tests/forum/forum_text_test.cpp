@@ -10,6 +10,7 @@
 #include "forum/forum_record.h"
 #include "forum/forum_table.h"
 #include "forum/forum_text_reader.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -153,7 +154,7 @@ class ForumTextRoundTrip : public ::testing::Test {
  protected:
   ForumTextRoundTrip() {
     std::filesystem::create_directories(dir / "c" / "BBS" / "AREAS");
-    paths.emplace(DriveMap{{'C', dir / "c"}}, dir.path());
+    paths.emplace(DriveMap{{'C', testing::hostPathOf(dir / "c")}}, testing::hostPathOf(dir.path()));
   }
 
   // The dump as the tool prints it, notes and all, read back.
@@ -215,7 +216,7 @@ TEST(ForumTextTest, DumpOfARealBoardShowsWhatTheRunReads) {
   TempDir dir;
   testing::writeBytes(dir / "ONE.DAT", file);
   testing::writeBytes(dir / "TWO.DAT", forumFileFromText(text, "dump"));
-  DosPaths paths(DriveMap{}, dir.path());
+  DosPaths paths(DriveMap{}, testing::hostPathOf(dir.path()));
   ForumTable one;
   ForumTable two;
   ASSERT_EQ(loadForumTable(one, paths, "ONE.DAT"), 50u);

@@ -1,14 +1,17 @@
 #include "host/board_lock.h"
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "text/failure.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -20,26 +23,29 @@ TEST(BoardLock, OneHolderAtATimeAndTheLockGoesWithItsHolder) {
   TempDir home;
   TempDir other;
   {
-    BoardLock first = lockBoard(home.path());
+    BoardLock first = lockBoard(testing::hostPathOf(home.path()));
     EXPECT_TRUE(first.isHeld());
     try {
-      lockBoard(home.path());
+      lockBoard(testing::hostPathOf(home.path()));
       ADD_FAILURE() << "a second lock was granted";
     } catch (const Failure& failure) {
-      EXPECT_NE(std::string(failure.what()).find(home.path().string()), std::string::npos) << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(testing::hostPathOf(home.path())), std::string::npos) << failure.what();
     }
     // Another board's home is another lock.
-    EXPECT_NO_THROW(lockBoard(other.path()));
+    EXPECT_NO_THROW(lockBoard(testing::hostPathOf(other.path())));
     BoardLock moved = std::move(first);
     EXPECT_FALSE(first.isHeld());
-    EXPECT_THROW(lockBoard(home.path()), Failure);
+    EXPECT_THROW(lockBoard(testing::hostPathOf(home.path())), Failure);
   }
-  EXPECT_NO_THROW(lockBoard(home.path()));
-  EXPECT_THROW(lockBoard(home.path() / "missing"), Failure);
+  EXPECT_NO_THROW(lockBoard(testing::hostPathOf(home.path())));
+  EXPECT_THROW(lockBoard(testing::hostPathOf(home.path() / "missing")), Failure);
 }
 
 // A run killed while it holds the lock leaves none behind.
 TEST(BoardLock, AKilledHolderLeavesNoLock) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the holder is a forked copy of the test: no fork on Windows (CrashConsistency's next run after each TerminateProcess takes the lock there)";
+#else
   TempDir home;
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -66,6 +72,7 @@ TEST(BoardLock, AKilledHolderLeavesNoLock) {
   ASSERT_EQ(::waitpid(holder, &status, 0), holder);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_NO_THROW(lockBoard(home.path()));
+#endif
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "dos/replacement.h"
 #include "dos/text_file.h"
 #include "support/failing_disk.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 #include "support/tree_snapshot.h"
 
@@ -38,7 +39,7 @@ class BoardRootTest : public ::testing::TestWithParam<bool> {
 
   BoardRoots& rootsNow() {
     if (!roots) {
-      roots = std::make_unique<BoardRoots>(std::vector<HostPath>{temp / "home", temp / "c"});
+      roots = std::make_unique<BoardRoots>(std::vector<HostPath>{testing::hostPathOf(temp / "home"), testing::hostPathOf(temp / "c")});
       roots->kernelResolves = GetParam();
     }
     return *roots;
@@ -46,6 +47,7 @@ class BoardRootTest : public ::testing::TestWithParam<bool> {
 
   void link(const std::string& at, const std::string& target) { fs::create_symlink(target, temp / at); }
 
+#ifndef _WIN32
   // Writes through the place of `at` as the file layer does (O_NOFOLLOW in
   // the directory found); what it wrote to, below the temp folder.
   std::string writeThrough(const BoardPlace& place) {
@@ -53,17 +55,21 @@ class BoardRootTest : public ::testing::TestWithParam<bool> {
     if (fd < 0) return "open failed";
     EXPECT_EQ(::write(fd, "x", 1), 1);
     ::close(fd);
-    return fs::relative(fs::path(place.directory.path()) / place.name, temp.path()).string();
+    return testing::hostPathOf(fs::relative(fs::path(place.directory.path()) / place.name, temp.path()));
   }
+#endif
 
   TempDir temp;
   std::unique_ptr<BoardRoots> roots;
 };
 
 TEST_P(BoardRootTest, LinksAreFollowedWithinTheBoardAndRefusedOutOfIt) {
-  std::string outside = (temp / "outside").string();
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
+  std::string outside = testing::hostPathOf(temp / "outside");
   link("home/INNER", "LISTS");                          // within the home
-  link("home/TOC", (temp / "c/FILES").string());        // to another root
+  link("home/TOC", testing::hostPathOf(temp / "c/FILES"));        // to another root
   link("home/BACK", "../home/LISTS");                   // out of the root and back in
   link("home/DRIVE", "../c");                           // to a root itself
   link("home/UP", "../outside");                        // climbs out
@@ -101,7 +107,7 @@ TEST_P(BoardRootTest, LinksAreFollowedWithinTheBoardAndRefusedOutOfIt) {
   testing::TreeSnapshot before = snapshotOf(temp / "outside");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    BoardPlace place = placeInBoard(rootsNow(), (temp / c.path).string(), true);
+    BoardPlace place = placeInBoard(rootsNow(), testing::hostPathOf(temp / c.path), true);
     if (*c.writesTo == '\0') {
       EXPECT_TRUE(place.outside);
       EXPECT_FALSE(place.directory.isOpen());
@@ -114,47 +120,60 @@ TEST_P(BoardRootTest, LinksAreFollowedWithinTheBoardAndRefusedOutOfIt) {
   }
   EXPECT_EQ(snapshotOf(temp / "outside"), before);
   EXPECT_EQ(readBytes(temp / "home/LISTS/B.LST"), "x");
+#endif
 }
 
 TEST_P(BoardRootTest, ALastLinkIsItselfThePlaceUnlessFollowed) {
-  link("home/LISTS/OUT.LST", (temp / "outside/VICTIM").string());
-  BoardPlace place = placeInBoard(rootsNow(), (temp / "home/LISTS/OUT.LST").string(), false);
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
+  link("home/LISTS/OUT.LST", testing::hostPathOf(temp / "outside/VICTIM"));
+  BoardPlace place = placeInBoard(rootsNow(), testing::hostPathOf(temp / "home/LISTS/OUT.LST"), false);
   ASSERT_FALSE(place.outside);
   EXPECT_EQ(place.name, "OUT.LST");
   ASSERT_FALSE(place.statError);
   EXPECT_EQ(place.status.type, EntryType::link);
   EXPECT_FALSE(place.throughLink);
-  EXPECT_TRUE(placeInBoard(rootsNow(), (temp / "home/LISTS/OUT.LST").string(), true).outside);
+  EXPECT_TRUE(placeInBoard(rootsNow(), testing::hostPathOf(temp / "home/LISTS/OUT.LST"), true).outside);
+#endif
 }
 
 TEST_P(BoardRootTest, WhatCannotBeReachedSaysWhy) {
+  // The loop of links is POSIX's alone: std::filesystem makes no links on Windows.
+#ifndef _WIN32
   link("home/LOOP", "LOOP");
+#endif
   struct Case {
     const char* path;
     HostErrorKind error;
   };
   const Case cases[] = {
+#ifndef _WIN32
       {"home/LOOP/X", HostErrorKind::tooManyLinks},
+#endif
       {"home/LISTS/A.LST/X", HostErrorKind::notDirectory},  // a file where a directory should be
       {"home/NONE/X", HostErrorKind::missing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    BoardPlace place = placeInBoard(rootsNow(), (temp / c.path).string(), true);
+    BoardPlace place = placeInBoard(rootsNow(), testing::hostPathOf(temp / c.path), true);
     EXPECT_FALSE(place.outside);
     EXPECT_EQ(place.error.kind, c.error);
   }
-  BoardPlace missing = placeInBoard(rootsNow(), (temp / "home/LISTS/NEW.LST").string(), true);
+  BoardPlace missing = placeInBoard(rootsNow(), testing::hostPathOf(temp / "home/LISTS/NEW.LST"), true);
   EXPECT_FALSE(missing.error);
   EXPECT_TRUE(missing.statError.is(HostErrorKind::missing));
 }
 
 TEST_P(BoardRootTest, ADirectorySwappedForALinkAfterResolvingTakesNothingOut) {
-  BoardPlace place = placeInBoard(rootsNow(), (temp / "home/LISTS/A.LST").string(), true);
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
+  BoardPlace place = placeInBoard(rootsNow(), testing::hostPathOf(temp / "home/LISTS/A.LST"), true);
   ASSERT_TRUE(place.directory.isOpen());
   // The board's user moves the folder aside and links its name out of the board.
   fs::rename(temp / "home/LISTS", temp / "home/MOVED");
-  link("home/LISTS", (temp / "outside").string());
+  link("home/LISTS", testing::hostPathOf(temp / "outside"));
   testing::TreeSnapshot before = snapshotOf(temp / "outside");
 
   int fd = ::openat(place.directory.fd(), place.name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
@@ -164,32 +183,40 @@ TEST_P(BoardRootTest, ADirectorySwappedForALinkAfterResolvingTakesNothingOut) {
   EXPECT_EQ(snapshotOf(temp / "outside"), before);
   EXPECT_EQ(readBytes(temp / "home/MOVED/A.LST"), "new\r\n");
   // Resolved afresh, the name leads out.
-  EXPECT_TRUE(placeInBoard(rootsNow(), (temp / "home/LISTS/A.LST").string(), true).outside);
+  EXPECT_TRUE(placeInBoard(rootsNow(), testing::hostPathOf(temp / "home/LISTS/A.LST"), true).outside);
+#endif
 }
 
 TEST_P(BoardRootTest, AReplacementWhoseFolderIsSwappedBeforeTheRenameLandsInTheBoard) {
-  DosPaths paths({{'C', temp / "c"}}, temp / "home");
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
+  DosPaths paths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp / "home"));
   paths.board().kernelResolves = GetParam();
   writeBytes(temp / "outside/A.LST", "not the board's\r\n");
   testing::TreeSnapshot before = snapshotOf(temp / "outside");
   // Just before the rename.
   paths.setDisk(testing::actingDisk(paths.disk(), testing::DiskCall::renameIn, 1, [&] {
     fs::rename(temp / "home/LISTS", temp / "home/MOVED");
-    link("home/LISTS", (temp / "outside").string());
+    link("home/LISTS", testing::hostPathOf(temp / "outside"));
   }, "A.LST"));
   TextFile file = openReplacement(paths, "LISTS\\A.LST");
   writeLine(file, "new");
   EXPECT_EQ(commitReplacement(file), Replacement::made);
   EXPECT_EQ(snapshotOf(temp / "outside"), before);
   EXPECT_EQ(readBytes(temp / "home/MOVED/A.LST"), "new\r\n");
+#endif
 }
 
 TEST_P(BoardRootTest, TheFileLayerRefusesEveryChangeThroughALinkOutOfTheBoard) {
-  link("home/LISTS/OUT.LST", (temp / "outside/VICTIM").string());
-  link("home/LISTS/GONE.LST", (temp / "outside/NEW").string());
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
+  link("home/LISTS/OUT.LST", testing::hostPathOf(temp / "outside/VICTIM"));
+  link("home/LISTS/GONE.LST", testing::hostPathOf(temp / "outside/NEW"));
   link("home/LISTS/NEXT.LST", "B.LST");
-  link("home/AWAY", (temp / "outside").string());
-  DosPaths paths({{'C', temp / "c"}}, temp / "home");
+  link("home/AWAY", testing::hostPathOf(temp / "outside"));
+  DosPaths paths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp / "home"));
   paths.board().kernelResolves = GetParam();
   testing::TreeSnapshot before = snapshotOf(temp / "outside");
   using Step = void (*)(DosPaths&, const char*);
@@ -225,18 +252,23 @@ TEST_P(BoardRootTest, TheFileLayerRefusesEveryChangeThroughALinkOutOfTheBoard) {
   // Reading is not held to the board.
   TextFile victim = openForReading(paths, "AWAY\\VICTIM");
   EXPECT_EQ(readLine(victim), "victim");
+#endif
 }
 
 TEST_P(BoardRootTest, ADirectoryLiesInTheBoardWhereEveryLinkOnTheWayStaysInIt) {
-  link("home/TOC", (temp / "c/FILES").string());
+#ifdef _WIN32
+  GTEST_SKIP() << "every case goes through symbolic links, which std::filesystem makes not on Windows";
+#else
+  link("home/TOC", testing::hostPathOf(temp / "c/FILES"));
   link("home/AWAY", "../outside");
   BoardRoots& board = rootsNow();
-  EXPECT_TRUE(liesInBoard(board, (temp / "home").string()));
-  EXPECT_TRUE(liesInBoard(board, (temp / "home/LISTS").string()));
-  EXPECT_TRUE(liesInBoard(board, (temp / "home/TOC").string()));
-  EXPECT_FALSE(liesInBoard(board, (temp / "home/AWAY").string()));
-  EXPECT_FALSE(liesInBoard(board, (temp / "outside").string()));
-  EXPECT_FALSE(liesInBoard(board, temp.path().string()));
+  EXPECT_TRUE(liesInBoard(board, testing::hostPathOf(temp / "home")));
+  EXPECT_TRUE(liesInBoard(board, testing::hostPathOf(temp / "home/LISTS")));
+  EXPECT_TRUE(liesInBoard(board, testing::hostPathOf(temp / "home/TOC")));
+  EXPECT_FALSE(liesInBoard(board, testing::hostPathOf(temp / "home/AWAY")));
+  EXPECT_FALSE(liesInBoard(board, testing::hostPathOf(temp / "outside")));
+  EXPECT_FALSE(liesInBoard(board, testing::hostPathOf(temp.path())));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelAndWalk, BoardRootTest, ::testing::Values(true, false),

@@ -7,7 +7,9 @@
 #include "support/host_limits.h"
 
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -29,11 +31,14 @@ namespace {
 constexpr std::uint64_t mib = 1024 * 1024;
 const WorkLimits limits{32 * mib, 2, 3};
 
+// For the tests of a forked child alone.
+#ifndef _WIN32
 double secondsFor(const std::function<void()>& step) {
   auto start = std::chrono::steady_clock::now();
   step();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+#endif
 
 TEST(BoundedWork, TheAnswerComesBackWhole) {
   // Larger than a pipe holds: the child writes while the run reads.
@@ -48,6 +53,8 @@ TEST(BoundedWork, TheAnswerComesBackWhole) {
   }
 }
 
+// For the tests of a forked child alone.
+#ifndef _WIN32
 // Touching every page makes the memory resident, as a decompressor's
 // tables are.
 std::string touching(std::size_t bytes) {
@@ -55,10 +62,14 @@ std::string touching(std::size_t bytes) {
   for (std::size_t i = 0; i < memory.size(); i += 4096) memory[i] = static_cast<char>(i);
   return std::to_string(memory[4096]);
 }
+#endif
 
 // A run whose starter ignored SIGCHLD cannot wait for its children: the
 // answer still comes back, a failed work still gives none.
 TEST(BoundedWork, AnswersWhereChildrenAreReapedForTheRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "SIGCHLD and reaped children: POSIX signals, no fork on Windows";
+#else
   struct sigaction ignore {}, before {};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
@@ -67,9 +78,13 @@ TEST(BoundedWork, AnswersWhereChildrenAreReapedForTheRun) {
   ::sigaction(SIGCHLD, &before, nullptr);
   EXPECT_EQ(answered.answer, std::optional<std::string>("reaped"));
   EXPECT_EQ(failed.answer, std::nullopt);
+#endif
 }
 
 TEST(BoundedWork, MemoryPastTheCapGivesNoAnswer) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the cap is RLIMIT_AS on a forked child: Windows has neither";
+#else
   if (!testing::hostEnforcesAddressSpaceLimit()) GTEST_SKIP() << "this host ignores address-space limits (an emulator)";
   BoundedOutcome within = runBounded(limits, [] { return touching(16 * mib); });
   EXPECT_EQ(within.answer, std::optional<std::string>("0"));
@@ -85,20 +100,28 @@ TEST(BoundedWork, MemoryPastTheCapGivesNoAnswer) {
     return std::string(memory == nullptr ? "null" : "memory");
   });
   EXPECT_NE(terabytes.answer, std::optional<std::string>("memory"));
+#endif
 }
 
 // A child ended by its processor time or a crash would dump its core in
 // the run's directory.
 TEST(BoundedWork, TheChildLeavesNoCore) {
+#ifdef _WIN32
+  GTEST_SKIP() << "RLIMIT_CORE of a forked child: Windows has neither";
+#else
   BoundedOutcome outcome = runBounded(limits, [] {
     struct rlimit core {};
     ::getrlimit(RLIMIT_CORE, &core);
     return std::to_string(core.rlim_cur) + " " + std::to_string(core.rlim_max);
   });
   EXPECT_EQ(outcome.answer, std::optional<std::string>("0 0"));
+#endif
 }
 
 TEST(BoundedWork, ProcessorTimePastTheCapGivesNoAnswer) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the work runs in a forked copy of the run on POSIX; Windows has no fork: a work that spins cannot be ended apart from the run";
+#else
   BoundedOutcome outcome;
   double seconds = secondsFor([&outcome] {
     outcome = runBounded({32 * mib, 1, 30}, [] {
@@ -109,9 +132,13 @@ TEST(BoundedWork, ProcessorTimePastTheCapGivesNoAnswer) {
   });
   EXPECT_EQ(outcome.answer, std::nullopt);
   EXPECT_LT(seconds, 20.0);
+#endif
 }
 
 TEST(BoundedWork, AStuckChildIsEndedAndTriedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the work runs in a forked copy of the run on POSIX; Windows has no fork (and pause, pipe): a stuck work cannot be ended apart from the run";
+#else
   int tries[2];
   ASSERT_EQ(::pipe(tries), 0);
   BoundedOutcome outcome;
@@ -129,23 +156,30 @@ TEST(BoundedWork, AStuckChildIsEndedAndTriedOnce) {
   EXPECT_EQ(outcome.answer, std::nullopt);
   EXPECT_EQ(count, 2);
   EXPECT_LT(seconds, 10.0);
+#endif
 }
 
 TEST(BoundedWork, AWorkThatFailsGivesNoAnswer) {
   EXPECT_EQ(runBounded(limits, []() -> std::string { throw std::runtime_error("no"); }).answer, std::nullopt);
   EXPECT_EQ(runBounded(limits, []() -> std::string { throw std::bad_alloc(); }).answer, std::nullopt);
+  // Only a forked child may end itself without ending the run.
+#ifndef _WIN32
   EXPECT_EQ(runBounded(limits, []() -> std::string { ::_exit(0); }).answer, std::nullopt);
   EXPECT_EQ(runBounded(limits, []() -> std::string {
               ::kill(::getpid(), SIGKILL);
               return "killed";
             }).answer,
             std::nullopt);
+#endif
 }
 
 // The listing's thread reads local time while the description's child is
 // made: the child must find the C library's time lock free, or its first
 // time conversion (an archive's dates) hangs until the wait runs out.
 TEST(BoundedWork, AChildMadeWhileAnotherThreadReadsLocalTimeIsNotStuck) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the work runs in a forked copy of the run on POSIX; Windows has no fork: the lock a fork can inherit held does not arise (localtime_r is POSIX)";
+#else
   std::atomic<bool> done{false};
   std::thread reader([&done] {
     for (std::int64_t moment = 0; !done.load(std::memory_order_relaxed); moment += 3600) localMoment(moment);
@@ -162,6 +196,7 @@ TEST(BoundedWork, AChildMadeWhileAnotherThreadReadsLocalTimeIsNotStuck) {
   done = true;
   reader.join();
   EXPECT_EQ(answered, 60);
+#endif
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -33,7 +34,7 @@ struct DryRunDiskTest : ::testing::Test {
     writeBytes(temp / "KEEP.TXT", "keep\r\n");
     fs::create_directory(temp / "SUB");
   }
-  HostPath at(const char* name) { return (temp / name).native(); }
+  HostPath at(const char* name) { return testing::hostPathOf(temp / name); }
   // The whole file as the dry run sees it; nothing when it cannot be opened.
   std::optional<std::string> seen(const char* name) {
     Opened opened = disk.openForReading(at(name));
@@ -46,7 +47,7 @@ struct DryRunDiskTest : ::testing::Test {
   }
   std::vector<std::string> listed() {
     std::vector<std::string> names;
-    disk.listDirectory(temp.path().native(), [&](const ListedEntry& entry) { names.emplace_back(entry.name); });
+    disk.listDirectory(testing::hostPathOf(temp.path()), [&](const ListedEntry& entry) { names.emplace_back(entry.name); });
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -59,7 +60,7 @@ struct DryRunDiskTest : ::testing::Test {
 TEST_F(DryRunDiskTest, ChangesAreReadBackAndTheHostStaysAsItWas) {
   // A directory of the board comes as the host opened it, not through the disk.
   // Reached as the board walk reaches it: the disk notes where it lies.
-  Opened board = disk.reachDirectory(temp.path());
+  Opened board = disk.reachDirectory(testing::hostPathOf(temp.path()));
   ASSERT_FALSE(board.error);
   File directory = board.file;
 
@@ -115,9 +116,14 @@ TEST_F(DryRunDiskTest, RefusesWhatTheHostWouldRefuse) {
   writeBytes(temp / "RO.TXT", "r\r\n");
   fs::permissions(temp / "RO.TXT", fs::perms::owner_read);
   fs::permissions(temp / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
+#ifdef _WIN32
+  // The read-only attribute holds every user back; a folder has no write bit.
+  bool root = false;
+#else
   bool root = ::geteuid() == 0;  // the permission bits do not hold root back
-  Opened top = disk.openDirectory(temp.path().native());
-  Opened locked = disk.openDirectory((temp / "LOCKED").native());
+#endif
+  Opened top = disk.openDirectory(testing::hostPathOf(temp.path()));
+  Opened locked = disk.openDirectory(testing::hostPathOf(temp / "LOCKED"));
   ASSERT_FALSE(top.error);
   ASSERT_FALSE(locked.error);
 
@@ -139,11 +145,13 @@ TEST_F(DryRunDiskTest, RefusesWhatTheHostWouldRefuse) {
        HostErrorKind::missing, true},
       {"a read-only file", [&] { return disk.openIn(top.file, "RO.TXT", existing).error; }, HostErrorKind::denied,
        false},
+#ifndef _WIN32
       {"creating in a locked directory", [&] { return disk.openIn(locked.file, "NEW.TXT", fresh).error; },
        HostErrorKind::denied, false},
       {"removing from it", [&] { return disk.removeIn(locked.file, "IN.TXT"); }, HostErrorKind::denied, false},
       {"renaming in it", [&] { return disk.renameIn(locked.file, "MOVE.TXT", "OUT.TXT"); }, HostErrorKind::denied,
        false},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,7 +181,7 @@ std::string nameOf(char which, int i) {
 // The listing's thread opens and looks up directories while the run writes
 // its lists: both go through the one disk, and neither loses the other's.
 TEST_F(DryRunDiskTest, TwoThreadsAtOnceKeepEveryChange) {
-  Opened board = disk.reachDirectory(temp.path().native());
+  Opened board = disk.reachDirectory(testing::hostPathOf(temp.path()));
   ASSERT_FALSE(board.error);
   constexpr int rounds = 400;
   auto writer = [&](char which) {

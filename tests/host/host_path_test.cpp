@@ -19,6 +19,9 @@ struct Split {
 };
 
 TEST(HostPath, ParentAndLastNameAsTheLibraryGivesThem) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the cases are POSIX paths; Windows paths have drive roots, shares and either slash (their table is in disk_win32_test.cpp)";
+#else
   const Split cases[] = {
       {"/a/b", "/a", "b"},  {"/a", "/", "a"},         {"/", "/", ""},       {"a", "", "a"},
       {"a/b/", "a/b", ""},  {"/a//b", "/a", "b"},     {"//a", "/", "a"},    {"", "", ""},
@@ -31,6 +34,7 @@ TEST(HostPath, ParentAndLastNameAsTheLibraryGivesThem) {
     EXPECT_EQ(parentPath(c.path), fs::path(c.path).parent_path().native());
     EXPECT_EQ(lastName(c.path), fs::path(c.path).filename().native());
   }
+#endif
 }
 
 struct Join {
@@ -40,6 +44,9 @@ struct Join {
 };
 
 TEST(HostPath, JoinsAsTheLibraryJoins) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the cases are POSIX paths; Windows paths have drive roots, shares and either slash (their table is in disk_win32_test.cpp)";
+#else
   const Join cases[] = {
       {"/a", "b", "/a/b"},   {"/a/", "b", "/a/b"}, {"/", "b", "/b"},       {"", "b", "b"},
       {"/a", "/b", "/b"},    {"/a", "b/c", "/a/b/c"}, {"/a", "", "/a/"},   {"a", "B.TXT", "a/B.TXT"},
@@ -49,6 +56,7 @@ TEST(HostPath, JoinsAsTheLibraryJoins) {
     EXPECT_EQ(joinedPath(c.directory, c.name), c.joined);
     EXPECT_EQ(joinedPath(c.directory, c.name), (fs::path(c.directory) / c.name).native());
   }
+#endif
 }
 
 struct Normal {
@@ -57,6 +65,9 @@ struct Normal {
 };
 
 TEST(HostPath, NormalFormDropsEmptyPointAndParentNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the cases are POSIX paths; Windows paths have drive roots, shares and either slash (their table is in disk_win32_test.cpp)";
+#else
   const Normal cases[] = {
       {"/", "/"},           {"/a/b", "/a/b"},     {"/a/b/", "/a/b"},   {"//a///b", "/a/b"},
       {"/a/./b/.", "/a/b"}, {"/a/b/..", "/a"},    {"/a/../..", "/"},   {"/../a", "/a"},
@@ -69,6 +80,7 @@ TEST(HostPath, NormalFormDropsEmptyPointAndParentNames) {
     if (!library.has_filename() && library.has_relative_path()) library = library.parent_path();
     EXPECT_EQ(normalPath(c.path), library.native());
   }
+#endif
 }
 
 struct Within {

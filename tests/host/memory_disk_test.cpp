@@ -3,13 +3,16 @@
 // the HostError, kind and number) must be the same. The host's privilege
 // is the test's: the memory disk takes it over.
 
+#include "support/host_files.h"
 #include "support/memory_disk.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +29,8 @@ namespace {
 using testing::TempDir;
 using testing::writeBytes;
 
+// The POSIX host that the disk in memory stands in for.
+#ifndef _WIN32
 std::string said(const HostError& error) {
   return error ? "error " + std::to_string(static_cast<int>(error.kind)) + "/" + std::to_string(error.code) : "ok";
 }
@@ -299,15 +304,20 @@ std::string differences(const std::string& hostBase) {
   return found;
 }
 
+#endif
+
 // Once as the test runs (root, as a rule) and once as nobody, the tree
 // handed to it: both privilege levels are checked against the host.
 TEST(MemoryDisk, AnswersEveryCallAsTheHostsDiskDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the disk in memory models a POSIX host (mode bits, owners, symbolic links, a forked run as nobody): no Windows counterpart";
+#else
   const testing::HostUser nobody{65534, 65534};
   for (bool asNobody : {false, true}) {
     SCOPED_TRACE(asNobody ? "as nobody" : "as the test runs");
     if (asNobody && !testing::mayRunAs(nobody)) continue;
     TempDir temp;
-    std::string hostBase = temp.path().string();
+    std::string hostBase = testing::hostPathOf(temp.path());
     stageTree(Staging{[](const std::string& p, std::uint32_t m) {
                         std::filesystem::create_directory(p);
                         ::chmod(p.c_str(), m);
@@ -353,6 +363,7 @@ TEST(MemoryDisk, AnswersEveryCallAsTheHostsDiskDoes) {
     EXPECT_EQ(found, "");
     ::chmod((hostBase + "/locked").c_str(), 0755);
   }
+#endif
 }
 
 }  // namespace

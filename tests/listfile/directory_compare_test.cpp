@@ -177,7 +177,11 @@ TEST(DirectoryCompare, AListInsideItsAreaUnderAnotherNameIsStillItsOwn) {
   generalForum(board, {"A.ZIP"});
   board.forums({forumRecord("General", "", "UPLOADS\\GEN", "UPLOADS\\GEN\\FILES.BBS")});
   board.file("UPLOADS/GEN/FILES.BBS", fileLines({entry("A.ZIP", "1", "05-31-94", "a")}));
+#ifdef _WIN32
+  std::filesystem::create_hard_link(board.path("UPLOADS/GEN/FILES.BBS"), board.path("UPLOADS/GEN/INDEX.TXT"));
+#else
   ASSERT_EQ(::link((board.path("UPLOADS/GEN/FILES.BBS")).c_str(), board.path("UPLOADS/GEN/INDEX.TXT").c_str()), 0);
+#endif
   ASSERT_EQ(board.run({"/A"}).status, 0);
   std::string report = board.read("ORDELINE.TXT");
   EXPECT_EQ(report.find("FILES.BBS is not in listing"), std::string::npos);

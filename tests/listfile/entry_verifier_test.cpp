@@ -77,7 +77,13 @@ TEST(EntryVerifier, SwitchesDecideWhatHappensToAMissingFile) {
 
 TEST(EntryVerifier, OddEntryLines) {
   Board board;
+  // A host file named C:O.T cannot be on Windows (the colon names a stream
+  // of the file C): there the entry alone names a drive.
+#ifdef _WIN32
+  generalForum(board, {"OFFLINE.ZIP", "FILE.ZIP"});
+#else
   generalForum(board, {"OFFLINE.ZIP", "FILE.ZIP", "C:O.T"});
+#endif
   board.folder("UPLOADS/GEN/X");
   board.file("UPLOADS/O.T", "a file beside the area");
   board.file("LISTS/GEN.LST",
@@ -100,7 +106,10 @@ TEST(EntryVerifier, OddEntryLines) {
             generalReport(board, {"GONE.ZIP marked as \xAEOFFLINE\xAF", "SHORT.ZIP 12 marked as \xAEOFFLINE\xAF",
                                   "SHORTER.ZIP marked as \xAEOFFLINE\xAF",
                                   "X\\..\\..\\O.T marked as \xAEOFFLINE\xAF", "C:O.T marked as \xAEOFFLINE\xAF",
-                                  "C:O.T has no DOS name: not listed", "File was sorted"}));
+#ifndef _WIN32
+                                  "C:O.T has no DOS name: not listed",
+#endif
+                                  "File was sorted"}));
 }
 
 TEST(EntryVerifier, OfflineEntryWhoseFileIsBackGetsItsSizeAndDate) {

@@ -9,6 +9,7 @@
 #include "report/status_report.h"
 #include "support/board.h"
 #include "support/forum_file.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -147,7 +148,7 @@ TEST(ListMaintainer, ReadOnlyListFileIsLeftAsItIs) {
   generalForum(board, {"A.ZIP"});
   std::string old = fileLines({entry("A.ZIP", "1", "05-31-94", "a")});
   board.file("LISTS/GEN.LST", old);
-  chmod(board.path("LISTS/GEN.LST").c_str(), 0444);
+  testing::makeReadOnly(board.path("LISTS/GEN.LST"));
   testing::RunResult result = board.run();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "ordeline: LISTS\\GEN.LST: read-only: left as it is\n");
@@ -204,6 +205,9 @@ TEST(ListMaintainer, FailedRewriteKeepsTheOldListWhole) {
 }
 
 TEST(ListMaintainer, RewriteKeepsPermissionsAndReplacesALinkedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported); and no mode bits to keep";
+#else
   Board board;
   generalForum(board, {"A.ZIP"});
   board.file("SHARED/REAL.LST", fileLines({entry("A.ZIP", "2", "05-31-94", "a")}));
@@ -219,6 +223,7 @@ TEST(ListMaintainer, RewriteKeepsPermissionsAndReplacesALinkedFile) {
   // Nothing but the list itself is left in either folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.path("SHARED")), {}), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.path("LISTS")), {}), 1);
+#endif
 }
 
 TEST(ListMaintainer, PassOneSkipsBlankAndRepeatedSlots) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -105,7 +106,7 @@ TEST(NewFiles, AreaTitleLines) {
 // area ends, before the list is closed.
 TEST(NewFiles, AnAreasLinesAreInTheFileWhenTheAreaEnds) {
   TempDir temp;
-  DosPaths paths({}, temp.path());
+  DosPaths paths({}, testing::hostPathOf(temp.path()));
   ClockReading now;
   now.date = std::chrono::year_month_day{std::chrono::year{1995}, std::chrono::March, std::chrono::day{31}};
   NewFilesList list = makeNewFilesList(paths, "", fixedClock(now), CountrySettings{});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "listfile/list_maintainer.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -30,13 +31,13 @@ TEST(RunCounts, ListsEntriesAndListsNotMaintainedAreCountedForTheWholeRun) {
   board.file("TWO.LST", fileLines({entry("X.ZIP", "1", "05-31-94", "x"), offlineEntry("Y.ZIP", "05-31-94", "y")}));
   // Left as they were: what they would have done is not counted.
   board.file("LOCKED.LST", fileLines({entry("GONE.ZIP", "1", "05-31-94", "gone")}));
-  ::chmod(board.path("LOCKED.LST").c_str(), 0444);
+  testing::makeReadOnly(board.path("LOCKED.LST"));
   std::vector<std::string> many;
   for (const char* name : {"B.ZIP", "C.ZIP", "D.ZIP", "E.ZIP"}) many.push_back(entry(name, "1", "05-31-94", "gone"));
   board.file("MANY.LST", fileLines(many));
 
   std::ostringstream errors;
-  DosPaths paths({}, board.dir.path());
+  DosPaths paths({}, testing::hostPathOf(board.dir.path()));
   Clock clock = fixedClock(board.setup.now);
   Console console;
   RunOutcome outcome;

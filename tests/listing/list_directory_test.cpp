@@ -21,7 +21,9 @@
 #include "listing/gathering.h"
 #include "dos/file_rules.h"
 #include "dos/text_file.h"
+#include "host/scratch_files.h"
 #include "support/board.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -150,37 +152,49 @@ TEST(ListingCommandTest, BuildsTheCommandTexts) {
   EXPECT_TRUE(all.allFiles);
 }
 
-// Listings at fixed local times: TZ is UTC while a test runs.
+// Listings at fixed local times: TZ is UTC while a test runs. Windows's
+// local time reads no TZ: there the files are dated in local time itself.
 class DirectoryListerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifndef _WIN32
     if (const char* tz = ::getenv("TZ")) savedTz = tz;
     ::setenv("TZ", "UTC", 1);
     ::tzset();
+#endif
     fs::create_directories(temp / "c/BBS");
     fs::create_directories(temp / "c/FILES/util");
     fs::create_directories(temp / "e");
   }
 
   void TearDown() override {
+#ifndef _WIN32
     if (savedTz) {
       ::setenv("TZ", savedTz->c_str(), 1);
     } else {
       ::unsetenv("TZ");
     }
     ::tzset();
+#endif
   }
 
   // A file of `size` bytes (sparse) modified at the given UTC time.
-  void file(const std::string& relative, off_t size, int year, int month, int day, int hour, int minute) {
+  void file(const std::string& relative, std::int64_t size, int year, int month, int day, int hour, int minute) {
     fs::path path = temp / relative;
     fs::create_directories(path.parent_path());
     writeBytes(path, "");
+#ifdef _WIN32
+    fs::resize_file(path, static_cast<std::uintmax_t>(size));
+#else
     ASSERT_EQ(::truncate(path.c_str(), size), 0);
+#endif
     stamp(path, year, month, day, hour, minute);
   }
 
   static void stamp(const fs::path& path, int year, int month, int day, int hour, int minute) {
+#ifdef _WIN32
+    ASSERT_TRUE(setLocalModifiedTime(testing::hostPathOf(path), year, month, day, hour, minute));
+#else
     struct tm when {};
     when.tm_year = year - 1900;
     when.tm_mon = month - 1;
@@ -191,10 +205,11 @@ class DirectoryListerTest : public ::testing::Test {
     times[0].tv_sec = times[1].tv_sec = ::timegm(&when);
     times[0].tv_nsec = times[1].tv_nsec = 0;
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+#endif
   }
 
   // C: is temp/c and the current directory is C:\BBS.
-  DosPaths paths() { return DosPaths({{'C', temp / "c"}}, temp / "c/BBS"); }
+  DosPaths paths() { return DosPaths({{'C', testing::hostPathOf(temp / "c")}}, testing::hostPathOf(temp / "c/BBS")); }
 
   // The whole listing of a request, its free-space line included; no
   // listing ever leaves a file in the current directory.
@@ -230,6 +245,9 @@ class DirectoryListerTest : public ::testing::Test {
 };
 
 TEST_F(DirectoryListerTest, ListsADirectoryInDosLayout) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are blind to case: the twins Abc.txt and abc.TXT are one file there (and it has no named pipes)";
+#else
   file("c/FILES/COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
   file("c/FILES/doom.zip", 2411918, 1993, 12, 10, 23, 5);        // lower case: shown upper
   file("c/FILES/README", 0, 1995, 3, 15, 12, 30);                 // no extension; noon is p.m.
@@ -272,6 +290,7 @@ TEST_F(DirectoryListerTest, ListsADirectoryInDosLayout) {
   EXPECT_FALSE(isFileLine(lines[9]));
   EXPECT_FALSE(isFileLine(lines[10]));
   EXPECT_EQ(dos.findExisting("C:\\FILES\\ABC.TXT"), temp / "c/FILES/Abc.txt");
+#endif
 }
 
 TEST_F(DirectoryListerTest, OneFileRequestListsTheFileTheExistenceTestOpens) {
@@ -307,7 +326,10 @@ TEST_F(DirectoryListerTest, RequestsThatMatchNothingSayFileNotFound) {
   file("c/FILES/LongFileName.txt", 7, 1995, 1, 1, 0, 0);
   file("c/FILES/A+B.ZIP", 7, 1995, 1, 1, 0, 0);
   file("c/EMPTY/.hidden", 7, 1995, 1, 1, 0, 0);
+  // Windows has no named pipes.
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((temp / "c/FILES/PIPE").c_str(), 0600), 0);
+#endif
   struct Case {
     const char* what;
     ListingRequest request;
@@ -319,7 +341,9 @@ TEST_F(DirectoryListerTest, RequestsThatMatchNothingSayFileNotFound) {
       {"long name", oneFileCommand("C:\\FILES\\", "LongFileName.txt"), " Directory of C:\\FILES"},
       {"invalid name", oneFileCommand("C:\\FILES\\", "A+B.ZIP"), " Directory of C:\\FILES"},
       {"a directory", oneFileCommand("C:\\", "FILES"), " Directory of C:\\"},
+#ifndef _WIN32
       {"not a regular file", oneFileCommand("C:\\FILES\\", "PIPE"), " Directory of C:\\FILES"},
+#endif
       {"outside the directory", oneFileCommand("C:\\BBS\\", "..\\FILES\\COMMAND.COM"), " Directory of C:\\BBS"},
       {"missing directory", allFilesCommand("C:\\NOWHERE\\"), " Directory of C:\\NOWHERE"},
       {"nothing DOS can see", allFilesCommand("C:\\EMPTY\\"), " Directory of C:\\EMPTY"},
@@ -449,6 +473,8 @@ TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFo
          writeBytes(at, "stale");
          fs::permissions(at, fs::perms::owner_read);
        }, false},
+      // No owners, links or named pipes on Windows.
+#ifndef _WIN32
       {"a read-only file of another user", [](const fs::path& at, const fs::path&) {
          writeBytes(at, "stale");
          ASSERT_EQ(::chown(at.c_str(), 4242, 4242), 0);
@@ -463,6 +489,7 @@ TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFo
          fs::create_symlink(elsewhere / "missing", at);
        }, false},
       {"a named pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
+#endif
       {"a directory", [](const fs::path& at, const fs::path&) {
          fs::create_directory(at);
          writeBytes(at / "KEEP.TXT", "kept");
@@ -483,7 +510,12 @@ TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFo
     DosPaths::EntryKind kind;
     EXPECT_EQ(dos.findEntry("_1.2", kind).has_value(), c.stays);  // the cache knows
     EXPECT_EQ(readBytes(outside / "passwd"), secret);
+#ifdef _WIN32
+    // Windows shows the owner's bits to all: the file is still not read-only.
+    EXPECT_EQ(fs::status(outside / "passwd").permissions() & fs::perms::owner_write, fs::perms::owner_write);
+#else
     EXPECT_EQ(fs::status(outside / "passwd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
     std::vector<fs::path> left;
     for (const auto& item : fs::directory_iterator(outside)) left.push_back(item.path().filename());
     EXPECT_EQ(left, std::vector<fs::path>{"passwd"});
@@ -513,6 +545,9 @@ TEST_F(DirectoryListerTest, ListingFileLeftInTheCurrentDirectoryIsRemovedNeverFo
 // A size too wide for its fourteen columns pushes the rest of the line to
 // the right; no column of it is lost.
 TEST_F(DirectoryListerTest, ASizeWiderThanItsColumnsPushesTheRestRight) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine makes no sparse file of 100 GB: SetEndOfFile answers 'file too large'";
+#else
   file("c/WIDE/EDGE.BIN", 99999999999, 1999, 12, 31, 0, 59);
   file("c/WIDE/WIDE.BIN", 123456789012, 1999, 12, 31, 13, 5);
   DosPaths dos = paths();
@@ -520,11 +555,15 @@ TEST_F(DirectoryListerTest, ASizeWiderThanItsColumnsPushesTheRestRight) {
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[4], "EDGE     BIN99,999,999,999 12-31-99  12:59a");
   EXPECT_EQ(lines[5], "WIDE     BIN123,456,789,012 12-31-99   1:05p");
+#endif
 }
 
 // The gathering thread learns each day's UTC offset once; on the days the
 // clocks change, and on the others, its dates are those of localtime_r.
 TEST_F(DirectoryListerTest, DatesGatheredAheadAreLocalTimesAcrossClockChanges) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the zone is set through TZ, which Windows's own local time does not read";
+#else
   ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   ::tzset();
   // Around the changes of 2024 (01:00 UTC on March 31 and October 27), an
@@ -550,6 +589,7 @@ TEST_F(DirectoryListerTest, DatesGatheredAheadAreLocalTimesAcrossClockChanges) {
   // The direct listing is localtime_r's own: 00:59:59 UTC is still winter time.
   EXPECT_NE(std::find(direct.begin(), direct.end(), "F0       TXT             1 03-31-24   1:59a"), direct.end());
   EXPECT_NE(std::find(direct.begin(), direct.end(), "F1       TXT             1 03-31-24   3:00a"), direct.end());
+#endif
 }
 
 // A directory of many thousand files is stat-ed in parts side by side, in
@@ -579,6 +619,9 @@ TEST_F(DirectoryListerTest, ALargeDirectoryIsListedWholeAndInNameOrder) {
 // it, whether the listing gathers the facts itself, takes them gathered
 // ahead, or stats a large directory in parts side by side.
 TEST_F(DirectoryListerTest, RegularFilesWithoutAnEightThreeNameAreKeptApartFromTheListing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported)";
+#else
   for (int many : {0, 20000}) {
     SCOPED_TRACE(many);
     fs::remove_all(temp / "c/MIXED");
@@ -611,11 +654,15 @@ TEST_F(DirectoryListerTest, RegularFilesWithoutAnEightThreeNameAreKeptApartFromT
     EXPECT_EQ(hostOnly(gathered), expected);
     EXPECT_EQ(ordeline::listingLines(gathered), ordeline::listingLines(direct));
   }
+#endif
 }
 
 // Whether a directory holds a file that a listing shows: the test that
 // tells an unmounted disc's bare mount point from an area with files.
 TEST_F(DirectoryListerTest, HoldsListedFileLooksForARegularFileOfAnEightThreeName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its cases need a named pipe and symbolic links: none on Windows";
+#else
   struct Case {
     const char* what;
     void (*make)(const fs::path& dir);
@@ -647,12 +694,13 @@ TEST_F(DirectoryListerTest, HoldsListedFileLooksForARegularFileOfAnEightThreeNam
     c.make(temp / "c/AREA");
     bool listHere = fs::exists(temp / "c/AREA/LIST.LST");
     DosPaths dos = paths();
-    EXPECT_EQ(holdsListedFile(dos, "C:\\AREA\\", fileStamp(dos.disk(), temp / "c/AREA/LIST.LST")), c.holds);
+    EXPECT_EQ(holdsListedFile(dos, "C:\\AREA\\", fileStamp(dos.disk(), testing::hostPathOf(temp / "c/AREA/LIST.LST"))), c.holds);
     // Without the exception the list is a file like any other.
     EXPECT_EQ(holdsListedFile(dos, "C:\\AREA", std::nullopt), c.holds || listHere);
   }
   DosPaths dos = paths();
   EXPECT_FALSE(holdsListedFile(dos, "C:\\NOWHERE\\", std::nullopt));
+#endif
 }
 
 TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTheDirectory) {
@@ -684,10 +732,18 @@ TEST_F(DirectoryListerTest, ListingGatheredAheadStandsInUntilTheProgramChangesTh
     DirectoryGathering gathering;
     gathering.start(dos, "C:\\FILES\\", DateOrder::monthDayYear);
     gathering.wait();
+#ifdef _WIN32
+    fs::resize_file(temp / "c/FILES/COMMAND.COM", 99);
+#else
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 99), 0);
+#endif
     EXPECT_EQ(listed(dos, &gathering), asListedThen);
     stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
+#ifdef _WIN32
+    fs::resize_file(temp / "c/FILES/COMMAND.COM", 54645);
+#else
     ASSERT_EQ(::truncate((temp / "c/FILES/COMMAND.COM").c_str(), 54645), 0);
+#endif
     stamp(temp / "c/FILES/COMMAND.COM", 1994, 5, 31, 6, 22);
   }
   // What the program writes, creates or deletes there after the gathering

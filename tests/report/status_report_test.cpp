@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/failure.h"
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -68,7 +69,7 @@ class StatusReportTest : public ::testing::Test {
   // Fixture files are written before the paths exist, so that the paths'
   // directory cache sees them.
   StatusReport makeReport(const std::string& reportDir = "") {
-    paths.emplace(DriveMap{}, dir.path());
+    paths.emplace(DriveMap{}, testing::hostPathOf(dir.path()));
     return makeStatusReport(*paths, reportDir);
   }
   std::string reportBytes() { return readBytes(dir / "ORDELINE.TXT"); }
@@ -94,7 +95,7 @@ TEST(StatusReportHeaderTest, HeaderIsWrittenByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    DosPaths paths(DriveMap{}, dir.path());
+    DosPaths paths(DriveMap{}, testing::hostPathOf(dir.path()));
     StatusReport report = makeStatusReport(paths, "");
     beginRun(report, c.now, c.forumFile);
     EXPECT_EQ(readBytes(dir / "ORDELINE.TXT"), headerAt(c.time, c.date, c.forumFile));

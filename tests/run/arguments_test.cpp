@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "run/command_line.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -14,7 +15,7 @@ using namespace testing;
 namespace fs = std::filesystem;
 
 // The board's folder as the program sees it: its current directory.
-std::string hostDir(const Board& board) { return fs::canonical(board.dir.path()).string(); }
+std::string hostDir(const Board& board) { return testing::hostPathOf(fs::canonical(board.dir.path())); }
 
 const std::string giveLine = "ordeline: give the forum data file as a DOS path, for example C:\\BBS\\FORUMS.DAT\n";
 
@@ -42,13 +43,13 @@ TEST(Arguments, AForumDataFileThatIsNotFoundFailsAndSaysWhereItWasLookedFor) {
     Board board;
     board.file("c/BBS/FORUMS.DAT", "");
     if (c.settingsFile) board.file("ORDELINE.CFG", "Drive C = c\n");
-    std::string settings = c.settingsFile ? "settings file " + hostDir(board) + "/ORDELINE.CFG"
+    std::string settings = c.settingsFile ? "settings file " + hostDir(board) + withHostSeparators("/ORDELINE.CFG")
                                           : "no settings file in " + hostDir(board);
     RunResult result = execProgram(board.dir.path(), c.arguments);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, std::string(c.shown) + " does not exist\n");
     EXPECT_EQ(result.err, "ordeline: " + std::string(c.shown) + ": not found (host path " + hostDir(board) +
-                              c.hostPath + "; " + settings + ")" + c.hint + "\n");
+                              withHostSeparators(c.hostPath) + "; " + settings + ")" + c.hint + "\n");
     EXPECT_FALSE(board.exists("ORDELINE.TXT"));
     EXPECT_FALSE(board.exists("c/BBS/NEW"));
   }

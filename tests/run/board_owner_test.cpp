@@ -14,6 +14,8 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
+// POSIX owners and modes: Windows files have neither.
+#ifndef _WIN32
 // The board's user: nobody, which every system has.
 constexpr uid_t boardUser = 65534;
 constexpr gid_t boardGroup = 65534;
@@ -46,6 +48,8 @@ mode_t runUmask() {
   return mask;
 }
 
+#endif
+
 // One forum whose uploads list LISTS\GEN.LST is not there yet; the
 // reports go to REPORTS.
 void uploadsBoard(Board& board) {
@@ -59,7 +63,9 @@ void uploadsBoard(Board& board) {
 class BoardOwner : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifndef _WIN32
     if (::geteuid() != 0) GTEST_SKIP() << "only root gives files to another user";
+#endif
     uploadsBoard(board);
   }
 
@@ -67,14 +73,21 @@ class BoardOwner : public ::testing::Test {
 };
 
 TEST_F(BoardOwner, AListTheRunCreatesBelongsToItsFoldersOwner) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX owners and modes (chown, chmod, umask): Windows files have neither";
+#else
   giveToBoard(board.path("LISTS"), 0775);
   RunResult result = board.run({"/Q"});
   ASSERT_EQ(result.status, 0) << result.err;
   ASSERT_TRUE(board.exists("LISTS/GEN.LST"));
   EXPECT_EQ(ownerOf(board.path("LISTS/GEN.LST")), (Owner{boardUser, boardGroup, 0666 & ~runUmask()}));
+#endif
 }
 
 TEST_F(BoardOwner, ReportFilesKeepTheirOwnersAndModes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX owners and modes (chown, chmod, umask): Windows files have neither";
+#else
   board.file("REPORTS/ORDELINE.TXT", "an old report\r\n");
   board.file("REPORTS/NEWFILES.DAT", "an old new-files list\r\n");
   giveToBoard(board.path("REPORTS/ORDELINE.TXT"), 0640);
@@ -85,9 +98,13 @@ TEST_F(BoardOwner, ReportFilesKeepTheirOwnersAndModes) {
   EXPECT_NE(board.read("REPORTS/NEWFILES.DAT"), "an old new-files list\r\n");
   EXPECT_EQ(ownerOf(board.path("REPORTS/ORDELINE.TXT")), (Owner{boardUser, boardGroup, 0640}));
   EXPECT_EQ(ownerOf(board.path("REPORTS/NEWFILES.DAT")), (Owner{boardUser, boardGroup, 0664}));
+#endif
 }
 
 TEST_F(BoardOwner, NewReportFilesTakeTheirFoldersOwner) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX owners and modes (chown, chmod, umask): Windows files have neither";
+#else
   giveToBoard(board.path("REPORTS"), 0775);
   RunResult result = board.run({"/Q"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -95,6 +112,7 @@ TEST_F(BoardOwner, NewReportFilesTakeTheirFoldersOwner) {
     SCOPED_TRACE(file);
     EXPECT_EQ(ownerOf(board.path(file)), (Owner{boardUser, boardGroup, 0666 & ~runUmask()}));
   }
+#endif
 }
 
 TEST(BoardLinks, AListWithASecondNameIsRewrittenWithAWarning) {

@@ -9,6 +9,7 @@
 
 #include "run/run.h"
 #include "support/failing_disk.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -43,12 +44,15 @@ TEST(CountsLine, CountsWithTheNotMaintainedPartOnlyWhenThereIsOne) {
 // converts the DOS path only. Here the drive's folder has a UTF-8 name and
 // the report folder a code page 437 one.
 TEST(ClosingLines, ReportFilesByDosPathAndHostPath) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a folder named by a code page 437 byte, no UTF-8: Windows names are UTF-16";
+#else
   TempDir dir;
   std::filesystem::path drive = dir / "d\xC3\xA9p\xC3\xB4t";
   std::filesystem::create_directories(drive / "R\x82PORTS");
   writeBytes(drive / "R\x82PORTS" / "ORDELINE.TXT", "");
-  DosPaths paths({{'C', drive}}, dir.path());
-  std::string host = drive.string() + "/R\x82PORTS/";
+  DosPaths paths({{'C', drive}}, testing::hostPathOf(dir.path()));
+  std::string host = testing::hostPathOf(drive) + "/R\x82PORTS/";
   for (bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8);
     std::ostringstream out;
@@ -61,6 +65,7 @@ TEST(ClosingLines, ReportFilesByDosPathAndHostPath) {
                              "New files list was written to " + shownDir + "NEWFILES.DAT (" + host + "NEWFILES.DAT)\n" +
                              "1 list: 0 marked, 0 restored, 0 deleted, 0 added\n");
   }
+#endif
 }
 
 // What reached the console stream's destination, as a file or a pipe
@@ -86,7 +91,7 @@ TEST(ConsoleRows, EachRowIsOutBeforeItsListIsRewritten) {
   std::ostringstream errors;
   std::vector<std::string> atRewrite;
   Host host;
-  host.currentDir = board.dir.path();
+  host.currentDir = testing::hostPathOf(board.dir.path());
   host.clock = fixedClock(board.setup.now);
   host.console = Console{&out, false};
   host.errors = &errors;

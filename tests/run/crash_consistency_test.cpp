@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,10 +23,13 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/host_files.h"
 #include "support/list_model.h"
 #include "support/random_board.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace ordeline {
 namespace {
@@ -38,6 +43,24 @@ using Clock = std::chrono::steady_clock;
 // Starts the program in the board's folder, quiet, without a shell. The
 // settings come from the board's ORDELINE.CFG, whatever the caller's
 // environment says.
+#ifdef _WIN32
+using Started = testing::StartedRun;
+
+Started startProgram(const std::filesystem::path& folder) {
+  return testing::startBuilt(ORDELINE_PROGRAM, folder, {"FORUMS.DAT", "/Q"}, false);
+}
+
+bool isStarted(const Started& started) { return started.process != nullptr; }
+
+// The exit status, or killedStatus for a run ended by TerminateProcess.
+int waitFor(Started& started) { return testing::finishRun(started).status; }
+
+void killNow(Started& started) { testing::terminateRun(started); }
+
+constexpr int killedStatus = testing::killedStatus;
+#else
+using Started = pid_t;
+
 pid_t startProgram(const std::filesystem::path& folder) {
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -50,7 +73,7 @@ pid_t startProgram(const std::filesystem::path& folder) {
   std::string forums = "FORUMS.DAT";
   std::string quiet = "/Q";
   std::vector<char*> argv = {program.data(), forums.data(), quiet.data(), nullptr};
-  std::string where = folder.string();
+  std::string where = testing::hostPathOf(folder);
 
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -71,22 +94,33 @@ int waitFor(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
 }
 
+bool isStarted(pid_t pid) { return pid > 0; }
+
+void killNow(pid_t pid) { ::kill(pid, SIGKILL); }
+
+constexpr int killedStatus = -SIGKILL;
+#endif
+
 int runToEnd(const Board& board) {
-  pid_t pid = startProgram(board.dir.path());
-  return pid < 0 ? -1000 : waitFor(pid);
+  Started started = startProgram(board.dir.path());
+  return isStarted(started) ? waitFor(started) : -1000;
 }
 
 // Files in the board that the plan does not name, relative to the board.
 std::vector<std::string> strayFiles(const Board& board, const BoardPlan& plan) {
   std::set<std::string> known = {"FORUMS.DAT", "ORDELINE.TXT", "NEWFILES.DAT"};
+#ifdef _WIN32
+  // The board's lock on Windows, a file that stays in the home.
+  known.insert("ORDELINE.LCK");
+#endif
   for (const auto& [path, bytes] : plan.texts) known.insert(path);
   for (const std::string& list : plan.lists) known.insert(list);
   for (const testing::DatedFile& file : plan.dated) known.insert(file.path);
   std::vector<std::string> strays;
-  const std::size_t root = board.dir.path().native().size() + 1;
+  const std::size_t root = testing::genericPathOf(board.dir.path()).size() + 1;
   for (const auto& item : std::filesystem::recursive_directory_iterator(board.dir.path())) {
     if (item.is_directory()) continue;
-    std::string relative = item.path().native().substr(root);
+    std::string relative = testing::genericPathOf(item.path()).substr(root);
     if (known.count(relative) == 0) strays.push_back(relative);
   }
   return strays;
@@ -142,12 +176,12 @@ TEST(CrashConsistency, KilledRunsLeaveEveryListOldOrCompleteAndTheNextRunFinishe
     const ListState before = testing::readLists(board, plan);
     const RunExpectation expected = round % 2 == 0 ? fromGenerated : testing::expectRun(plan, before, {});
 
-    pid_t pid = startProgram(board.dir.path());
-    ASSERT_GT(pid, 0);
+    Started run = startProgram(board.dir.path());
+    ASSERT_TRUE(isStarted(run));
     std::this_thread::sleep_for(std::chrono::microseconds(moment(dice)));
-    ::kill(pid, SIGKILL);
-    int status = waitFor(pid);
-    EXPECT_TRUE(status == -SIGKILL || status == expected.status()) << status;
+    killNow(run);
+    int status = waitFor(run);
+    EXPECT_TRUE(status == killedStatus || status == expected.status()) << status;
 
     const ListState after = testing::readLists(board, plan);
     int oldLists = 0;
@@ -166,7 +200,7 @@ TEST(CrashConsistency, KilledRunsLeaveEveryListOldOrCompleteAndTheNextRunFinishe
     if (oldLists > 0 && newLists > 0) ++killedMidway;
 
     for (const std::string& stray : strayFiles(board, plan)) {
-      std::string name = std::filesystem::path(stray).filename().string();
+      std::string name = testing::hostPathOf(std::filesystem::path(stray).filename());
       EXPECT_EQ(name[0], '.') << stray;
       EXPECT_FALSE(testing::isShortDosName(name)) << stray;
       ++temporariesLeft;

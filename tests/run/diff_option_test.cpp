@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include "text/code_page.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -27,7 +28,7 @@ std::string diffLines(char mark, const std::vector<std::string>& lines) {
 }
 
 std::string labels(const Board& board, const std::string& list) {
-  return "--- " + list + " (" + fs::canonical(board.path(list)).string() + ")\n+++ " + list + " (new)\n";
+  return "--- " + list + " (" + testing::hostPathOf(fs::canonical(board.path(list))) + ")\n+++ " + list + " (new)\n";
 }
 
 // The console's text from its first diff on: what follows everything else.
@@ -95,9 +96,14 @@ TEST(DiffOption, ShowsWhatEachRunChangedInItsLists) {
   EXPECT_EQ(fromFirstDiff(dry.out), deleted);
   EXPECT_NE(board.read("GAMES.LST").find(goneMarked), std::string::npos);
 
+#ifdef _WIN32
+  // Windows shows UTF-8 on a console alone: output to a file stays bytes.
+  const bool utf8 = false;
+#else
   locale_t utf8Locale = ::newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
   bool utf8 = utf8Locale != nullptr;
   if (utf8) ::freelocale(utf8Locale);
+#endif
   RunResult third = execProgram(board.dir.path(), {"FORUMS.DAT", "/D", "--diff"}, utf8 ? "C.UTF-8" : "C");
   ASSERT_EQ(third.status, 0) << third.err;
   EXPECT_LT(third.out.find("New files list was written to"), third.out.find("\n--- "));

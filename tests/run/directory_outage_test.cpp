@@ -115,6 +115,8 @@ TEST(DirectoryOutage, DeleteSwitchMarksEveryEntryOfADirectoryWithoutFilesOfTheAr
          b.file("UPLOADS/GEN/A.ZIP.part", "x");
        },
        {".hidden has no DOS name: not listed", "A.ZIP.part has no DOS name: not listed"}},
+      // No links or named pipes on Windows.
+#ifndef _WIN32
       {"only a link to a folder and a dangling link", "LISTS\\GEN.LST",
        [](Board& b) {
          b.folder("ELSEWHERE");
@@ -123,17 +125,20 @@ TEST(DirectoryOutage, DeleteSwitchMarksEveryEntryOfADirectoryWithoutFilesOfTheAr
        },
        {}},
       {"only a pipe", "LISTS\\GEN.LST", [](Board& b) { ASSERT_EQ(::mkfifo(b.path("UPLOADS/GEN/PIPE").c_str(), 0600), 0); }, {}},
+#endif
       // A DOS program's listing file is no upload; the comparison still
       // names one that is not the current directory's.
       {"only a _1.2", "LISTS\\GEN.LST", [](Board& b) { b.file("UPLOADS/GEN/_1.2", "a listing"); },
        {"_1.2 is not in listing"}},
       {"only the list itself", "UPLOADS\\GEN\\GEN.LST", [](Board&) {}, {}},
+#ifndef _WIN32
       {"only the list, by a link to its long name", "UPLOADS\\GEN\\GEN.LST",
        [](Board& b) {
          fs::rename(b.path("UPLOADS/GEN/GEN.LST"), b.path("UPLOADS/GEN/Files of the area.txt"));
          fs::create_symlink("Files of the area.txt", b.path("UPLOADS/GEN/GEN.LST"));
        },
        {}},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,10 +174,12 @@ TEST(DirectoryOutage, ADirectoryWithOneFileOfTheAreaLosesTheEntriesOfGoneFiles) 
   } cases[] = {
       {"a file", [](Board& b) { b.file("UPLOADS/GEN/KEEP.ZIP", "x"); }, "KEEP.ZIP"},
       {"a file of a small-letter name", [](Board& b) { b.file("UPLOADS/GEN/keep.zip", "x"); }, "KEEP.ZIP"},
+#ifndef _WIN32
       {"a link to a file", [](Board& b) {
          b.file("ELSEWHERE/REAL.ZIP", "x");
          fs::create_symlink(b.path("ELSEWHERE/REAL.ZIP"), b.path("UPLOADS/GEN/KEEP.ZIP"));
        }, "KEEP.ZIP"},
+#endif
       // Sorted after the folders, the dot files and the list: all are passed over.
       {"a file among what is no file of the area", [](Board& b) {
          b.folder("UPLOADS/GEN/AAA");

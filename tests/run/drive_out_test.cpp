@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -90,7 +91,7 @@ TEST(DriveOut, AForumDataFileOnItIsNotFound) {
   RunResult result = runProgram(board.setup, {"D:\\FORUMS.DAT", "/D"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, driveOutLine + "ordeline: D:\\FORUMS.DAT: not found (drive D: is out; settings file " +
-                            board.path("ORDELINE.CFG").string() + ")\n");
+                            testing::hostPathOf(board.path("ORDELINE.CFG")) + ")\n");
   EXPECT_EQ(result.out, "D:\\FORUMS.DAT does not exist\n");
   EXPECT_FALSE(board.exists("ORDELINE.TXT"));
   EXPECT_FALSE(board.exists("cdrom"));

@@ -12,7 +12,9 @@
 
 #include "text/code_page.h"
 #include "run/command_line.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
+#include "support/tree_snapshot.h"
 
 namespace ordeline {
 namespace {
@@ -23,11 +25,21 @@ namespace fs = std::filesystem;
 // Everything of a folder that a change could touch: for the folder and each
 // entry below it, its kind and permission bits, size and modification time
 // to the nanosecond, and its bytes (a link's target).
+#ifdef _WIN32
+// No lstat on Windows: the snapshot of the tests' support, entry by entry.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& [name, entry] : snapshotOf(root)) {
+    entries[name] = std::to_string(entry.mode) + " " + std::to_string(entry.modified) + " " + entry.content;
+  }
+  return entries;
+}
+#else
 std::map<std::string, std::string> tree(const fs::path& root) {
   std::map<std::string, std::string> entries;
   auto add = [&](const fs::path& path) {
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path.string());
+    if (::lstat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + testing::hostPathOf(path));
     std::string facts = std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
                         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
 #pragma GCC diagnostic push
@@ -36,13 +48,14 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 #endif
     if (S_ISREG(status.st_mode)) facts += " " + readBytes(path);
 #pragma GCC diagnostic pop
-    if (S_ISLNK(status.st_mode)) facts += " -> " + fs::read_symlink(path).string();
-    entries[path.lexically_relative(root).string()] = facts;
+    if (S_ISLNK(status.st_mode)) facts += " -> " + testing::hostPathOf(fs::read_symlink(path));
+    entries[testing::hostPathOf(path.lexically_relative(root))] = facts;
   };
   add(root);
   for (const auto& item : fs::recursive_directory_iterator(root)) add(item.path());
   return entries;
 }
+#endif
 
 // The board: an uploads list with an entry whose file is gone, an off-line
 // one whose file is back, an unlisted file and one without a DOS name; an
@@ -151,6 +164,9 @@ TEST(DryRun, ShowsTheReportOfTheRunAndLeavesTheBoardAsItWas) {
 }
 
 TEST(DryRun, ConsoleRulesApplyToTheReport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "UTF-8 comes from the locale here; Windows shows it on a console alone, and the test reads the output from a file";
+#else
   locale_t utf8Locale = ::newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
   if (utf8Locale == nullptr) GTEST_SKIP() << "no UTF-8 locale installed";
   ::freelocale(utf8Locale);
@@ -161,6 +177,7 @@ TEST(DryRun, ConsoleRulesApplyToTheReport) {
   ASSERT_EQ(raw.status, 1) << raw.err;  // the board's read-only list and missing folders
   ASSERT_NE(raw.out.find('\xC4'), std::string::npos);
   EXPECT_EQ(timeless(utf8.out, false), cp437ToUtf8(timeless(raw.out, false)));
+#endif
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 // without writing.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
+#include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -79,7 +83,7 @@ TEST(ExitStatus, EachProblemOfTheNightGivesItsNoteItsLineAndStatusOne) {
        areaSection("NOWHERE\\GEN.LST", dir, {"Can't find NOWHERE\\GEN.LST"}), 1,
        "ordeline: NOWHERE\\GEN.LST: not found: left as it is\n", true},
       // The write bits decide, for root too.
-      {"a read-only list", {}, [](Board& board) { ::chmod(board.path("LISTS/GEN.LST").c_str(), 0444); },
+      {"a read-only list", {}, [](Board& board) { testing::makeReadOnly(board.path("LISTS/GEN.LST")); },
        areaSection(gen, dir, {gen + " is read-only: left as it is"}), 1,
        "ordeline: LISTS\\GEN.LST: read-only: left as it is\n", true},
       // Five entry lines, counted to the end; the marks it would have made
@@ -191,6 +195,9 @@ TEST(ExitStatus, NightsWithoutAProblemEndWithStatusZeroAndNothingOnStandardError
 // The disk fills after the report's header: its lines are lost, said once
 // with the report's DOS path, and the lists are maintained all the same.
 TEST(ExitStatus, ReportLinesLostAreSaidOnceAndTheListsAreMaintained) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the full disk is RLIMIT_FSIZE on the built program: Windows has none (failing Disks stage it in DiskFault, TextFileTest and Faults)";
+#else
   constexpr rlim_t limit = 1500;
   auto build = [](Board& board) {
     board.file("ORDELINE.CFG", "Drive C = c\r\nReportDir = C:\\BBS\\REPORTS\r\n");
@@ -222,17 +229,23 @@ TEST(ExitStatus, ReportLinesLostAreSaidOnceAndTheListsAreMaintained) {
   for (const char* file : {"c/BBS/GEN.LST", "c/BBS/REPORTS/NEWFILES.DAT"}) {
     EXPECT_EQ(withoutDateLine(board.read(file)), withoutDateLine(reference.read(file))) << file;
   }
+#endif
 }
 
+#ifndef _WIN32
 std::string userName(uid_t user) {
   struct passwd* entry = ::getpwuid(user);
   return entry != nullptr ? entry->pw_name : std::to_string(user);
 }
+#endif
 
 // Files the run may not write or read. As root the run is taken on by
 // nobody, the board handed to it but the file in question, which stays
 // root's; as anyone else the file is the test's own.
 TEST(ExitStatus, FilesTheRunsUserMayNotWriteOrReadAreNamedWithTheUserAndTheOwner) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX owners and mode bits, and a run as nobody: no Windows counterpart";
+#else
   const bool root = ::geteuid() == 0;
   const HostUser nobody{65534, 65534};
   if (root && !mayRunAs(nobody)) GTEST_SKIP() << "the host does not let the test run as another user";
@@ -279,6 +292,7 @@ TEST(ExitStatus, FilesTheRunsUserMayNotWriteOrReadAreNamedWithTheUserAndTheOwner
     ASSERT_EQ(::chmod(board.path(c.file).c_str(), 0644), 0);
     EXPECT_EQ(board.read(c.file), before);
   }
+#endif
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "dos/console.h"
 #include "run/run.h"
 #include "support/failing_disk.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 
 namespace ordeline {
@@ -27,6 +30,20 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// The limit's type, as POSIX names it.
+using rlim_t = std::uint64_t;
+
+// Windows limits no file's size: the whole program in-process on a disk
+// that does, answering as the POSIX limit does (a file too large), so that
+// the expectations are the same.
+RunResult runWithFileLimit(const RunSetup& setup, const std::vector<std::string>& arguments, rlim_t limit) {
+  RunSetup limited = setup;
+  limited.disk = limitedDisk(setup.disk ? *setup.disk : hostDisk(), static_cast<std::int64_t>(limit),
+                             HostError{HostErrorKind::tooLarge});
+  return runProgram(limited, arguments);
+}
+#else
 void writeAll(int fd, const std::string& bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -90,6 +107,7 @@ RunResult runWithFileLimit(const RunSetup& setup, const std::vector<std::string>
   result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return result;
 }
+#endif
 
 // Every entry under a folder with its kind, permission bits and bytes, so
 // that "left alone" can be checked for whatever stands there.
@@ -97,6 +115,19 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
   std::map<std::string, std::string> items;
   std::error_code error;
   if (!fs::exists(fs::symlink_status(root, error))) return items;
+#ifdef _WIN32
+  // No lstat on Windows: the kind and the permissions std::filesystem sees
+  // (the read-only attribute among them).
+  auto describe = [&](const fs::path& path) {
+    std::error_code gone;
+    fs::file_status status = fs::symlink_status(path, gone);
+    if (gone) return std::string("gone");
+    std::string mode = std::to_string(static_cast<unsigned>(status.permissions()));
+    if (status.type() == fs::file_type::regular) return "file " + mode + " " + readBytes(path);
+    if (status.type() == fs::file_type::directory) return "folder " + mode;
+    return "other " + mode;
+  };
+#else
   auto describe = [&](const fs::path& path) {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) return std::string("gone");
@@ -104,20 +135,21 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     if (S_ISREG(info.st_mode)) return "file " + mode + " " + readBytes(path);
     if (S_ISDIR(info.st_mode)) return "folder " + mode;
     if (S_ISFIFO(info.st_mode)) return "fifo " + mode;
-    if (S_ISLNK(info.st_mode)) return "link to " + fs::read_symlink(path).string();
+    if (S_ISLNK(info.st_mode)) return "link to " + testing::hostPathOf(fs::read_symlink(path));
     return "other " + mode;
   };
+#endif
   items["."] = describe(root);
   if (!fs::is_directory(fs::symlink_status(root))) return items;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
-    items[item.path().lexically_relative(root).string()] = describe(item.path());
+    items[testing::hostPathOf(item.path().lexically_relative(root))] = describe(item.path());
   }
   return items;
 }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+  for (const auto& item : fs::directory_iterator(folder)) names.push_back(testing::hostPathOf(item.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -168,9 +200,9 @@ TEST(Faults, FullDiskDuringARewriteKeepsTheOldListWholeAndTheRunGoesOn) {
   RunResult unlimited = reference.run();
   ASSERT_EQ(unlimited.status, 0) << unlimited.err;
   // The console names the report files' host paths, in each board's folder.
-  std::string referenceDir = reference.dir.path().string();
+  std::string referenceDir = testing::hostPathOf(reference.dir.path());
   for (std::size_t at; (at = unlimited.out.find(referenceDir)) != std::string::npos;) {
-    unlimited.out.replace(at, referenceDir.size(), board.dir.path().string());
+    unlimited.out.replace(at, referenceDir.size(), testing::hostPathOf(board.dir.path()));
   }
   // The limit stops the big list's rewrite and nothing else.
   ASSERT_GT(reference.read("LISTS/GEN.LST").size(), limit);
@@ -252,8 +284,11 @@ TEST(Faults, FullDiskWhileTheReportFilesAreCreatedEndsTheRunBeforeAnyList) {
       {0, "ORDELINE.TXT", false},
       {200, "ORDELINE.TXT", false},
       {500, "NEWFILES.DAT", false},
+      // The built program's files are limited by the host alone: not on Windows.
+#ifndef _WIN32
       {200, "ORDELINE.TXT", true},
       {500, "NEWFILES.DAT", true},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.limit) + (c.builtProgram ? " built program" : " in-process"));
@@ -293,21 +328,25 @@ TEST(Faults, ListFilesThatCannotBeOpenedAreNotedAndLeftAlone) {
       {"read-only file", "LISTS\\GEN.LST",
        [](Board& board) {
          board.file("LISTS/GEN.LST", fileLines({entry("A.ZIP", "1", "05-31-94", "a")}));
-         ::chmod(board.path("LISTS/GEN.LST").c_str(), 0444);
+         testing::makeReadOnly(board.path("LISTS/GEN.LST"));
        },
        "LISTS\\GEN.LST is read-only: left as it is", "read-only: left as it is"},
       {"folder", "LISTS\\GEN.LST", [](Board& board) { board.file("LISTS/GEN.LST/INSIDE.TXT", "kept"); }, "",
        "not found (is a directory): left as it is"},
+      // No named pipes or links on Windows.
+#ifndef _WIN32
       {"named pipe", "LISTS\\GEN.LST",
        [](Board& board) {
          board.folder("LISTS");
          ::mkfifo(board.path("LISTS/GEN.LST").c_str(), 0666);
        },
        "", "not found (is not a regular file): left as it is"},
+#endif
       {"file where a folder should be", "LISTS\\GEN.LST\\X.LST",
        [](Board& board) { board.file("LISTS/GEN.LST", "a file, no folder"); }, "", notFound},
       {"unmapped drive", "Q:\\LISTS\\GEN.LST", [](Board& board) { board.folder("LISTS"); }, "", notFound},
       {"invalid name", "LISTS\\GEN+.LST", [](Board& board) { board.folder("LISTS"); }, "", notFound},
+#ifndef _WIN32
       {"link into a missing folder", "LISTS\\GEN.LST",
        [](Board& board) {
          board.folder("LISTS");
@@ -320,6 +359,7 @@ TEST(Faults, ListFilesThatCannotBeOpenedAreNotedAndLeftAlone) {
          fs::create_symlink("GEN.LST", board.path("LISTS/GEN.LST"));
        },
        "", notFound},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,17 +398,19 @@ TEST(Faults, AreaListsThatCannotBeOpenedAreNamedAndPassedOver) {
       {"read-only file", "AREAS\\BAD.ARE",
        [&](Board& board) {
          board.file("AREAS/BAD.ARE", areaLines);
-         ::chmod(board.path("AREAS/BAD.ARE").c_str(), 0444);
+         testing::makeReadOnly(board.path("AREAS/BAD.ARE"));
        },
        ""},
       {"folder", "AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS/BAD.ARE"); },
        "cannot be read (is a directory)"},
+#ifndef _WIN32
       {"named pipe", "AREAS\\BAD.ARE",
        [](Board& board) {
          board.folder("AREAS");
          ::mkfifo(board.path("AREAS/BAD.ARE").c_str(), 0666);
        },
        "cannot be read (is not a regular file)"},
+#endif
       {"unmapped drive", "Q:\\AREAS\\BAD.ARE", [](Board& board) { board.folder("AREAS"); },
        "cannot be read (drive Q: is not mapped)"},
   };
@@ -411,14 +453,14 @@ TEST(Faults, ReportFilesThatCannotBeMadeEndTheRunBeforeAnyList) {
       {"read-only status report", "",
        [](Board& board) {
          board.file("ORDELINE.TXT", "last run's report");
-         ::chmod(board.path("ORDELINE.TXT").c_str(), 0444);
+         testing::makeReadOnly(board.path("ORDELINE.TXT"));
        },
        "ORDELINE.TXT"},
       {"status report that is a folder", "", [](Board& board) { board.folder("ORDELINE.TXT"); }, "ORDELINE.TXT"},
       {"read-only new-files list", "",
        [](Board& board) {
          board.file("NEWFILES.DAT", "last run's list");
-         ::chmod(board.path("NEWFILES.DAT").c_str(), 0444);
+         testing::makeReadOnly(board.path("NEWFILES.DAT"));
        },
        "NEWFILES.DAT"},
   };
@@ -533,8 +575,10 @@ TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
     std::function<void(Board&)> prepare;
   } cases[] = {
       {"folder", "FORUMS.DAT", "FORUMS.DAT", [](Board& board) { board.folder("FORUMS.DAT"); }},
+#ifndef _WIN32
       {"named pipe", "FORUMS.DAT", "FORUMS.DAT",
        [](Board& board) { ::mkfifo(board.path("FORUMS.DAT").c_str(), 0666); }},
+#endif
       {"invalid name", "FOR+UMS.DAT", "FOR+UMS.DAT", [](Board& board) { board.file("FOR+UMS.DAT", ""); }},
   };
   for (const Case& c : cases) {
@@ -545,7 +589,7 @@ TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, std::string(c.shown) + " does not exist\n");
     EXPECT_EQ(result.err, "ordeline: " + std::string(c.shown) + ": not found (host path " +
-                              board.path(c.shown).string() + "; no settings file in " + board.dir.path().string() +
+                              testing::hostPathOf(board.path(c.shown)) + "; no settings file in " + testing::hostPathOf(board.dir.path()) +
                               ")\n");
     EXPECT_FALSE(board.exists("ORDELINE.TXT"));
     EXPECT_FALSE(board.exists("NEWFILES.DAT"));
@@ -555,6 +599,9 @@ TEST(Faults, ForumDataFileThatCannotBeOpenedIsNamedAndNothingIsWritten) {
 // A forum data file on a drive that no Drive line maps is a fault of the
 // settings, not a missing file: the message says where the line belongs.
 TEST(Faults, ForumDataFileOnAnUnmappedDriveEndsTheRunBeforeAnythingIsTouched) {
+#ifdef _WIN32
+  GTEST_SKIP() << "with no Drive line every DOS drive is the Windows drive of that letter: C: is never unmapped there";
+#else
   struct Case {
     const char* what;
     const char* settingsFile;  // relative to the board, or none
@@ -585,13 +632,14 @@ TEST(Faults, ForumDataFileOnAnUnmappedDriveEndsTheRunBeforeAnythingIsTouched) {
     std::map<std::string, std::string> before = snapshot(board.dir.path());
 
     RunResult result = runProgram(board.setup, c.arguments);
-    std::string where = c.where ? "settings file " + board.path(c.where).string() + " has no Drive C line"
-                                : "no settings file in " + board.dir.path().string();
+    std::string where = c.where ? "settings file " + testing::hostPathOf(board.path(c.where)) + " has no Drive C line"
+                                : "no settings file in " + testing::hostPathOf(board.dir.path());
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "ordeline: C:\\BBS\\FORUMS.DAT: drive C: is not mapped (" + where + ")\n");
     EXPECT_EQ(snapshot(board.dir.path()), before);
   }
+#endif
 }
 
 TEST(Faults, SettingsFileThatIsNoFile) {
@@ -604,13 +652,20 @@ TEST(Faults, SettingsFileThatIsNoFile) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(board.read("ORDELINE.TXT"), reportHeader(board.setup, "FORUMS.DAT"));
   }
+#ifdef _WIN32
+  // Windows has no named pipes.
+  for (const char* kind : {"folder"}) {
+#else
   for (const char* kind : {"folder", "named pipe"}) {
+#endif
     SCOPED_TRACE(std::string("ORDELINE_CFG names a ") + kind);
     Board board;
     if (std::string(kind) == "folder") {
       board.folder("SETTINGS");
     } else {
+#ifndef _WIN32
       ::mkfifo(board.path("SETTINGS").c_str(), 0666);
+#endif
     }
     board.file("FORUMS.DAT", "");
     board.setup.settingsVariable = "SETTINGS";
@@ -639,7 +694,7 @@ TEST(Faults, LeftoversOfEarlierRunsAreNeverRead) {
       {"read-only stale listing",
        [&](Board& board) {
          board.file("_1.2", staleListing);
-         ::chmod(board.path("_1.2").c_str(), 0444);
+         testing::makeReadOnly(board.path("_1.2"));
        },
        false},
       {"folder named like the listing", [](Board& board) { board.folder("_1.2"); }, true},
@@ -712,8 +767,10 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
        false},
       {"a read-only file", [](Board& board, const fs::path&) {
          board.file("_1.2", "A        ZIP        12,345 05-31-94  12:00p\r\n");
-         ::chmod(board.path("_1.2").c_str(), 0444);
+         testing::makeReadOnly(board.path("_1.2"));
        }, false},
+      // No owners or links on Windows.
+#ifndef _WIN32
       {"a read-only file of another user", [](Board& board, const fs::path&) {
          board.file("_1.2", "stale");
          ASSERT_EQ(::chown(board.path("_1.2").c_str(), 4242, 4242), 0);
@@ -725,6 +782,7 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
        [](Board& board, const fs::path& outside) { fs::create_symlink(outside, board.path("_1.2")); }, false},
       {"a link to nothing",
        [](Board& board, const fs::path& outside) { fs::create_symlink(outside / "none", board.path("_1.2")); }, false},
+#endif
       {"a folder", [](Board& board, const fs::path&) { board.file("_1.2/KEEP.TXT", "kept"); }, true},
   };
   struct Shape {
@@ -766,7 +824,9 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
       SCOPED_TRACE(std::string(shape.what) + ", " + leftover.what);
       TempDir outside;
       writeBytes(outside / "passwd", secret);
+#ifndef _WIN32
       ASSERT_EQ(::chmod((outside / "passwd").c_str(), 0644), 0);
+#endif
       Board board;
       shape.build(board);
       leftover.make(board, outside.path());
@@ -782,9 +842,14 @@ TEST(Faults, ListingFileLeftInTheHomeIsRemovedAndNeverFollowed) {
         EXPECT_EQ(board.read("_1.2/KEEP.TXT"), "kept");
       }
       EXPECT_EQ(readBytes(outside / "passwd"), secret);
+#ifdef _WIN32
+      // Windows shows the owner's bits to all: the file is still not read-only.
+      EXPECT_EQ(fs::status(outside / "passwd").permissions() & fs::perms::owner_write, fs::perms::owner_write);
+#else
       struct stat status;
       ASSERT_EQ(::stat((outside / "passwd").c_str(), &status), 0);
       EXPECT_EQ(status.st_mode & 07777, 0644u);
+#endif
       EXPECT_EQ(namesIn(outside.path()), std::vector<std::string>{"passwd"});
     }
   }

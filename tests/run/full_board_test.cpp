@@ -9,6 +9,7 @@
 
 #include "forum/forum_text_reader.h"
 #include "support/board.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
@@ -54,7 +55,13 @@ TEST(FullBoard, BothPassesOverTheSampleBoard) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   // The host paths beside the report files lie in the test's own folder.
-  compareWithGolden("console.txt", replaced(result.out, board.dir.path().string(), "@BOARD@"));
+  std::string console = result.out;
+#ifdef _WIN32
+  // The golden host paths are spelt with "/": so is the Windows report folder's.
+  console = replaced(console, testing::hostPathOf(board.path("c/BBS/REPORTS")) + "\\",
+                     testing::hostPathOf(board.dir.path()) + "/c/BBS/REPORTS/");
+#endif
+  compareWithGolden("console.txt", replaced(console, testing::hostPathOf(board.dir.path()), "@BOARD@"));
   compareWithGolden("ORDELINE.TXT", board.read("c/BBS/REPORTS/ORDELINE.TXT"));
   compareWithGolden("NEWFILES.DAT", board.read("c/BBS/REPORTS/NEWFILES.DAT"));
   for (const char* list : {"GENERAL.LST", "GAMES.LST", "UTILS.LST", "DOCS.LST", "SYSOP.LST", "ADVENT.LST"}) {

@@ -22,6 +22,27 @@ TEST(NoDosName, RegularFilesAreNotedWithTheUnlistableOnesInByteOrderOfTheShownNa
     SCOPED_TRACE(switches.empty() ? "no switch" : "/A");
     Board board;
     generalForum(board, {"ZED.ZIP"});
+#ifdef _WIN32
+    // Windows names are UTF-16 and blind to case: no second case of a name,
+    // no bytes that are no UTF-8, no control byte; nor links or named pipes.
+    for (const char* name : {"My Holiday Pictures.zip", ".hidden",
+                             "caf\xC3\xA9 menu.txt",          // UTF-8 that code page 437 holds: 0x82
+                             "\xE2\x82\xAC price list.txt",   // the euro sign, which it does not
+                             "{A}.ZIP",                       // a DOS name that cannot begin an entry
+                             ".GEN.LST.ordeline"}) {          // a killed rewrite's leftover
+      board.file(std::string("UPLOADS/GEN/") + name, "x");
+    }
+    board.folder("UPLOADS/GEN/A long folder name");
+    board.file("LISTS/GEN.LST", fileLines({listed}));
+
+    std::vector<std::string> notes;
+    for (const char* shown : {".hidden has no DOS name: not listed", "? price list.txt has no DOS name: not listed",
+                              "My Holiday Pictures.zip has no DOS name: not listed",
+                              "caf\x82 menu.txt has no DOS name: not listed",
+                              "{A}.ZIP cannot begin a list entry: not listed", "File was sorted"}) {
+      notes.push_back(shown);
+    }
+#else
     for (const char* name : {"My Holiday Pictures.zip", "my holiday pictures.zip",  // equal but for case: both
                              ".hidden",
                              "caf\xC3\xA9 menu.txt",          // UTF-8 that code page 437 holds: 0x82
@@ -49,6 +70,7 @@ TEST(NoDosName, RegularFilesAreNotedWithTheUnlistableOnesInByteOrderOfTheShownNa
                               "\xE9t\xE9 latin1.zip has no DOS name: not listed", "File was sorted"}) {
       notes.push_back(shown);
     }
+#endif
     ASSERT_EQ(board.run(switches).status, 0);
     const std::string report = board.read("ORDELINE.TXT");
     EXPECT_EQ(report, generalReport(board, notes));
@@ -66,6 +88,9 @@ TEST(NoDosName, RegularFilesAreNotedWithTheUnlistableOnesInByteOrderOfTheShownNa
 // DOS name: neither name gets a note, before its rewrite or after. A copy
 // of it, of its very size, is another file.
 TEST(NoDosName, TheAreasOwnListIsNeverNoted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the list is reached through a symbolic link, which std::filesystem makes not on Windows";
+#else
   Board board;
   board.forums({forumRecord("General", "", "UPLOADS\\GEN", "UPLOADS\\GEN\\GEN.LST")});
   const std::string list = fileLines({entry("A.ZIP", "1", "05-31-94", "Ay")});
@@ -83,6 +108,7 @@ TEST(NoDosName, TheAreasOwnListIsNeverNoted) {
                              note("A copy of the list.txt has no DOS name: not listed"), note("File was sorted")}));
     EXPECT_TRUE(fs::is_symlink(board.path("UPLOADS/GEN/GEN.LST")));
   }
+#endif
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,10 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "host/board_lock.h"
 #include "run/command_line.h"
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 #include "support/list_model.h"
 #include "support/random_board.h"
+#include "support/tree_snapshot.h"
 
 namespace ordeline {
 namespace {
@@ -32,8 +37,60 @@ using namespace testing;
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
+// How a run of the built program ended.
+struct Finished {
+  int status = -1000;
+  std::string out;
+  std::string err;
+};
+
 // Every entry below a folder, relative to it: kind, permission bits,
 // modification time and bytes (a link's target text).
+#ifdef _WIN32
+// No lstat on Windows: the snapshot of the tests' support, entry by entry.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& [name, entry] : snapshotOf(folder)) {
+    if (!name.empty()) entries[name] = std::to_string(entry.mode) + " " + std::to_string(entry.modified) + " " + entry.content;
+  }
+  return entries;
+}
+
+// The board's home locked as a run locks it (its ORDELINE.LCK), by the test
+// itself.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& home) : lock_(lockBoard(hostPathOf(home))) {}
+
+ private:
+  BoardLock lock_;
+};
+
+using Started = StartedRun;
+
+// The built program in `folder`, without a shell; its settings from the
+// board's own ORDELINE.CFG whatever the caller's environment says.
+Started startProgram(const fs::path& folder, std::vector<std::string> arguments) {
+  return startBuilt(ORDELINE_PROGRAM, folder, arguments);
+}
+
+bool isStarted(const Started& started) { return started.process != nullptr; }
+
+Finished finish(Started started) {
+  RunResult result = finishRun(started);
+  return {result.status, result.out, result.err};
+}
+
+// Holds a started run where it is (its first thread): false, and the run
+// let go, when it has ended already.
+bool holdStill(Started& started) {
+  if (suspendRun(started)) return true;
+  finishRun(started);
+  return false;
+}
+
+void goOn(Started& started) { resumeRun(started); }
+#else
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
   std::map<std::string, std::string> entries;
   for (const auto& item : fs::recursive_directory_iterator(folder)) {
@@ -42,8 +99,8 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::string facts = std::to_string(status.st_mode) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
                         std::to_string(status.st_mtim.tv_nsec) + " ";
     if (S_ISREG(status.st_mode)) facts += readBytes(item.path());
-    if (S_ISLNK(status.st_mode)) facts += fs::read_symlink(item.path()).string();
-    entries[item.path().native().substr(folder.native().size())] = facts;
+    if (S_ISLNK(status.st_mode)) facts += testing::hostPathOf(fs::read_symlink(item.path()));
+    entries[testing::hostPathOf(item.path()).substr(testing::hostPathOf(folder).size())] = facts;
   }
   return entries;
 }
@@ -93,12 +150,6 @@ Started startProgram(const fs::path& folder, std::vector<std::string> arguments)
   return started;
 }
 
-struct Finished {
-  int status = -1000;
-  std::string out;
-  std::string err;
-};
-
 Finished finish(Started started) {
   Finished finished;
   // The output is small: reading stdout to its end, then stderr, cannot
@@ -114,10 +165,27 @@ Finished finish(Started started) {
   return finished;
 }
 
+bool isStarted(const Started& started) { return started.pid > 0; }
+
+// Stops a started run where it is: false, and the run let go, when it has
+// ended already.
+bool holdStill(Started& started) {
+  ::kill(started.pid, SIGSTOP);
+  int state = 0;
+  EXPECT_EQ(::waitpid(started.pid, &state, WUNTRACED), started.pid);
+  if (WIFSTOPPED(state)) return true;
+  ::close(started.out);
+  ::close(started.err);
+  return false;
+}
+
+void goOn(Started& started) { ::kill(started.pid, SIGCONT); }
+#endif
+
 void expectRefusal(const Finished& second, const fs::path& home) {
   EXPECT_EQ(second.status, 255);
   EXPECT_EQ(second.out, "");  // no banner
-  EXPECT_NE(second.err.find(home.string()), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find(testing::hostPathOf(home)), std::string::npos) << second.err;
   EXPECT_EQ(second.err.find('\n'), second.err.size() - 1) << second.err;
 }
 
@@ -133,8 +201,9 @@ TEST(OneRunAtATime, ASecondRunEndsAtOnceAndTouchesNothing) {
     SCOPED_TRACE(quiet ? "quiet" : "not quiet");
     Board board;
     smallBoard(board);
-    const auto before = snapshot(board.dir.path());
+    // Held first: on Windows the lock is a file of the home.
     HeldLock held(board.dir.path());
+    const auto before = snapshot(board.dir.path());
 
     // In-process, and the built program as cron starts it.
     RunResult inProcess = board.run(quiet ? std::vector<std::string>{"/Q"} : std::vector<std::string>{});
@@ -181,10 +250,10 @@ TEST(OneRunAtATime, HelpSettingsErrorsAndAMissingForumFileComeBeforeTheLock) {
 // of the run (in the headers of the reports and of each rewritten list).
 std::map<std::string, std::string> resultsOf(const Board& board, const BoardPlan& plan) {
   std::map<std::string, std::string> results;
-  const std::size_t root = board.dir.path().native().size() + 1;
+  const std::size_t root = testing::genericPathOf(board.dir.path()).size() + 1;
   for (const auto& item : fs::recursive_directory_iterator(board.dir.path())) {
     if (!item.is_regular_file()) continue;
-    std::string name = item.path().native().substr(root);
+    std::string name = testing::genericPathOf(item.path()).substr(root);
     std::string kept = std::to_string(item.file_size()) + " bytes\n";
     if (plan.lists.count(name) > 0 || plan.texts.count(name) > 0 || name == "ORDELINE.TXT" || name == "NEWFILES.DAT") {
       for (const std::string& line : modelLines(readBytes(item.path()))) {
@@ -223,22 +292,15 @@ TEST(OneRunAtATime, ASecondRunWhileTheFirstHoldsTheBoardEndsAndTheFirstGivesWhat
     testing::writeBoard(board, plan);
     const RunExpectation expected = testing::expectRun(plan, testing::readLists(board, plan), {});
     Started first = startProgram(board.dir.path(), {"FORUMS.DAT", "/Q"});
-    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(isStarted(first));
     // The status report is begun only once the run holds the board.
     SteadyClock::time_point start = SteadyClock::now();
     while (!board.exists("ORDELINE.TXT") && SteadyClock::now() - start < std::chrono::seconds(30)) {
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
-    ::kill(first.pid, SIGSTOP);
-    int state = 0;
-    ASSERT_EQ(::waitpid(first.pid, &state, WUNTRACED), first.pid);
-    if (!WIFSTOPPED(state)) {
-      ::close(first.out);
-      ::close(first.err);
-      continue;
-    }
+    if (!holdStill(first)) continue;
     Finished second = finish(startProgram(board.dir.path(), {"FORUMS.DAT", "/Q"}));
-    ::kill(first.pid, SIGCONT);
+    goOn(first);
     Finished firstRun = finish(first);
 
     SCOPED_TRACE("attempt " + std::to_string(attempt));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "support/host_files.h"
 #include "support/list_fixtures.h"
 #include "support/tree_snapshot.h"
 
@@ -50,7 +51,7 @@ struct OutsideBoard {
   // The host path of the outside folder as a DOS path from the host's root.
   std::string outsideFromRoot(char separator) const {
     std::string path;
-    for (const fs::path& part : outside().relative_path()) path += separator + part.string();
+    for (const fs::path& part : outside().relative_path()) path += separator + testing::hostPathOf(part);
     return path;
   }
   std::string report() const {
@@ -74,7 +75,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 std::string errorsOf(const Case& c, const OutsideBoard& fixture) {
   std::string errors = *c.errors;
   std::size_t at = errors.find("{settings}");
-  if (at != std::string::npos) errors.replace(at, 10, fixture.board.path("bbs/ORDELINE.CFG").string());
+  if (at != std::string::npos) errors.replace(at, 10, testing::hostPathOf(fixture.board.path("bbs/ORDELINE.CFG")));
   return errors;
 }
 
@@ -163,8 +164,17 @@ std::vector<Case> cases() {
 
 class OutsideBoardRun : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
 
+#ifdef _WIN32
+// The cases named "Linked" plant symbolic links, which std::filesystem
+// makes not on Windows.
+bool plantsLinks(const Case& c) { return std::string_view(c.name).find("Linked") != std::string_view::npos; }
+#endif
+
 TEST_P(OutsideBoardRun, LeavesEveryFileOutsideTheBoardAsItWas) {
   const auto& [c, walk] = GetParam();
+#ifdef _WIN32
+  if (plantsLinks(c)) GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported)";
+#endif
   OutsideBoard fixture;
   c.plant(fixture);
   for (const auto& item : fs::recursive_directory_iterator(fixture.outside())) {
@@ -191,6 +201,9 @@ TEST_P(OutsideBoardRun, LeavesEveryFileOutsideTheBoardAsItWas) {
 
 TEST_P(OutsideBoardRun, ADryRunSaysTheSame) {
   const auto& [c, walk] = GetParam();
+#ifdef _WIN32
+  if (plantsLinks(c)) GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported)";
+#endif
   OutsideBoard fixture;
   c.plant(fixture);
   TreeSnapshot outsideBefore = snapshotOf(fixture.outside());
@@ -221,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutsideBoardRun, ::testing::Combine(::testing::V
                          });
 
 TEST(OutsideBoard, AListLinkedInsideTheBoardIsRewrittenThroughTheLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported)";
+#else
   OutsideBoard fixture;
   fixture.board.file("bbs/c/KEEP/GEN.LST", fileLines({entry("A.ZIP", "1", "03-01-95", "an upload")}));
   fixture.link("LISTS/GEN.LST", "../c/KEEP/GEN.LST");
@@ -231,9 +247,13 @@ TEST(OutsideBoard, AListLinkedInsideTheBoardIsRewrittenThroughTheLink) {
   std::string list = fixture.board.read("bbs/c/KEEP/GEN.LST");
   EXPECT_EQ(list, listHeader(fixture.board.setup, "", "General", true, 1, 0, 1) +
                       fileLines({entry("A.ZIP", "1", "03-01-95", "an upload")}));
+#endif
 }
 
 TEST(OutsideBoard, TheBuiltProgramRunAsItIsLeavesALinkedListAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::filesystem makes no symbolic links on Windows (not_supported)";
+#else
   OutsideBoard fixture;
   fixture.link("LISTS/GEN.LST", fixture.outside("VICTIM"));
   setModified(fixture.outside("VICTIM"), 1995, 3, 20);
@@ -243,6 +263,7 @@ TEST(OutsideBoard, TheBuiltProgramRunAsItIsLeavesALinkedListAlone) {
   EXPECT_EQ(result.err, leadsOutside);
   EXPECT_EQ(snapshotOf(fixture.outside()), before);
   EXPECT_NE(fixture.report().find(outsideNote), std::string::npos) << fixture.report();
+#endif
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "run/run.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
 
 #include "run/command_line.h"
+#include "support/host_files.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
 
@@ -30,8 +34,8 @@ std::string banner(const std::string& boardName) {
 // The closing lines of a run over a board without lists: each report file
 // by its DOS path and its host path (in `hostDir`).
 std::string closing(const std::string& reportDir, const std::filesystem::path& hostDir) {
-  return consoleLines({"", "Status report was written to " + reportDir + "ORDELINE.TXT (" + (hostDir / "ORDELINE.TXT").string() + ")",
-                       "New files list was written to " + reportDir + "NEWFILES.DAT (" + (hostDir / "NEWFILES.DAT").string() + ")",
+  return consoleLines({"", "Status report was written to " + reportDir + "ORDELINE.TXT (" + testing::hostPathOf(hostDir / "ORDELINE.TXT") + ")",
+                       "New files list was written to " + reportDir + "NEWFILES.DAT (" + testing::hostPathOf(hostDir / "NEWFILES.DAT") + ")",
                        "0 lists: 0 marked, 0 restored, 0 deleted, 0 added"});
 }
 
@@ -79,8 +83,8 @@ TEST(Run, MissingForumFileEndsTheRunEvenWhenQuiet) {
   testing::RunResult result = runProgram({dir.path()}, {"nofile.dat", "/q"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "NOFILE.DAT does not exist\n");
-  EXPECT_EQ(result.err, "ordeline: NOFILE.DAT: not found (host path " + (dir / "NOFILE.DAT").string() +
-                            "; no settings file in " + dir.path().string() + ")\n");
+  EXPECT_EQ(result.err, "ordeline: NOFILE.DAT: not found (host path " + testing::hostPathOf(dir / "NOFILE.DAT") +
+                            "; no settings file in " + testing::hostPathOf(dir.path()) + ")\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
   EXPECT_FALSE(std::filesystem::exists(dir / "NEWFILES.DAT"));
 }
@@ -170,8 +174,22 @@ TEST(Run, MissingReportDirectoryEndsTheRunWithAMessage) {
 }
 
 // The built program itself, as a sysop runs it.
+#ifdef _WIN32
+// No shell on Windows: the words started directly, standard output then
+// standard error (as the shell's 2>&1 gives them here).
 std::pair<int, std::string> runBuiltProgram(const std::filesystem::path& dir, const std::string& arguments) {
-  std::string command = "cd '" + dir.string() + "' && '" ORDELINE_PROGRAM "' " + arguments + " 2>&1";
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start < arguments.size();) {
+    std::size_t end = std::min(arguments.find(' ', start), arguments.size());
+    if (end > start) words.push_back(arguments.substr(start, end - start));
+    start = end + 1;
+  }
+  testing::RunResult result = execProgram(dir, words);
+  return {result.status, result.out + result.err};
+}
+#else
+std::pair<int, std::string> runBuiltProgram(const std::filesystem::path& dir, const std::string& arguments) {
+  std::string command = "cd '" + testing::hostPathOf(dir) + "' && '" ORDELINE_PROGRAM "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buffer[4096];
@@ -179,6 +197,7 @@ std::pair<int, std::string> runBuiltProgram(const std::filesystem::path& dir, co
   int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
+#endif
 
 TEST(Program, NoArgumentsShowsTheHelpText) {
   TempDir dir;
@@ -191,9 +210,9 @@ TEST(Program, NamesAMissingForumFile) {
   TempDir dir;
   auto [status, output] = runBuiltProgram(dir.path(), "nofile.dat /q");
   EXPECT_EQ(status, 1);
-  std::string shown = std::filesystem::canonical(dir.path()).string();
+  std::string shown = testing::hostPathOf(std::filesystem::canonical(dir.path()));
   EXPECT_EQ(output, "NOFILE.DAT does not exist\nordeline: NOFILE.DAT: not found (host path " + shown +
-                        "/NOFILE.DAT; no settings file in " + shown + ")\n");
+                        testing::withHostSeparators("/NOFILE.DAT") + "; no settings file in " + shown + ")\n");
 }
 
 // A board folder whose settings file is broken: whatever reads it fails.
@@ -273,9 +292,9 @@ TEST(Program, DoubleDashPassesWhatFollowsToTheCommandTail) {
     EXPECT_EQ(result.out, c.out);
     std::string name = c.out.substr(0, c.out.find(' '));
     EXPECT_EQ(result.err, c.status == 0 ? "" : "ordeline: " + name + ": not found (host path " +
-                                                  (std::filesystem::canonical(dir.path()) / name).string() +
+                                                  testing::hostPathOf(std::filesystem::canonical(dir.path()) / name) +
                                                   "; no settings file in " +
-                                                  std::filesystem::canonical(dir.path()).string() + ")\n");
+                                                  testing::hostPathOf(std::filesystem::canonical(dir.path())) + ")\n");
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "ORDELINE.TXT"));
 }

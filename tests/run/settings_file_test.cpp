@@ -26,6 +26,9 @@ using testing::MemoryDisk;
 constexpr std::uint32_t someoneElse = 2000;
 
 TEST(SettingsFile, FoundWithoutRegardToCaseAndOnlyAsARegularFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the disk in memory holds POSIX paths and modes: the settings file's search takes Windows paths there";
+#else
   struct Case {
     const char* what;
     std::function<void(MemoryDisk&)> stage;
@@ -78,9 +81,13 @@ TEST(SettingsFile, FoundWithoutRegardToCaseAndOnlyAsARegularFile) {
       EXPECT_EQ(findSettingsFile(disk, "/bbs", std::nullopt), root && c.foundByRoot ? c.foundByRoot : c.found);
     }
   }
+#endif
 }
 
 TEST(SettingsFile, TheVariableNamesARegularFileFromTheCurrentDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the disk in memory holds POSIX paths and modes: the settings file's search takes Windows paths there";
+#else
   auto memory = testing::memoryDisk(false);
   addDirectory(*memory, "/bbs");
   addDirectory(*memory, "/bbs/etc");
@@ -101,8 +108,10 @@ TEST(SettingsFile, TheVariableNamesARegularFileFromTheCurrentDirectory) {
                 "ORDELINE_CFG names " + std::string(named) + ", which is not a readable file");
     }
   }
+#endif
 }
 
+#ifndef _WIN32
 // What a Drive line comes to: "mapped PATH", "out", "out unsearchable" or the fault.
 std::string driveOf(MemoryDisk& memory, Disk& disk, const std::string& directory) {
   testing::MemoryEntry* file = testing::entryAt(memory, "/bbs/ORDELINE.CFG");
@@ -116,8 +125,12 @@ std::string driveOf(MemoryDisk& memory, Disk& disk, const std::string& directory
     return error.what();
   }
 }
+#endif
 
 TEST(SettingsFile, ADriveDirectoryThatIsOutAsAUserMayBeThereForRoot) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the disk in memory holds POSIX paths and modes: the settings file's search takes Windows paths there";
+#else
   struct Case {
     std::string directory;
     std::string asUser;
@@ -156,6 +169,7 @@ TEST(SettingsFile, ADriveDirectoryThatIsOutAsAUserMayBeThereForRoot) {
       EXPECT_EQ(driveOf(*memory, disk, c.directory), root ? c.asRoot : c.asUser);
     }
   }
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -12,12 +13,12 @@ using testing::TempDir;
 
 Settings parse(const std::string& text, const TempDir& dir, CountrySettings country = {}) {
   Disk disk = hostDisk();
-  return parseSettings(disk, text, "ORDELINE.CFG", country, dir.path());
+  return parseSettings(disk, text, "ORDELINE.CFG", country, testing::hostPathOf(dir.path()));
 }
 
 Settings load(const TempDir& dir, const std::optional<std::string>& variable, CountrySettings locale) {
   Disk disk = hostDisk();
-  return loadSettings(disk, dir.path(), variable, locale);
+  return loadSettings(disk, testing::hostPathOf(dir.path()), variable, locale);
 }
 
 // The message of the fault the text makes, or "no error".
@@ -41,7 +42,7 @@ TEST(Settings, ReadsEveryKey) {
       "boardname =  Caf\xC3\xA9 \xE2\x94\x80 Board \t\r\n"
       "REPORTDIR=C:\\BBS\\REPORTS\n"
       "Drive c = c\n"
-      "DRIVE  D=" + (dir / "d").string() + "\n"
+      "DRIVE  D=" + testing::hostPathOf(dir / "d") + "\n"
       "DateOrder = dmy\n"
       "DateSeparator = .\n"
       "TimeSeparator = ;\n"
@@ -176,7 +177,7 @@ TEST(Settings, BoardNameKeepsItsQuotes) {
 TEST(Settings, DriveLetterMayCarryItsColon) {
   TempDir dir;
   std::filesystem::create_directory(dir / "c");
-  Settings s = parse("Drive C: = c\ndrive\td:=" + dir.path().string() + "\n", dir);
+  Settings s = parse("Drive C: = c\ndrive\td:=" + testing::hostPathOf(dir.path()) + "\n", dir);
   ASSERT_EQ(s.drives.size(), 2u);
   EXPECT_EQ(s.drives.at('C'), dir / "c");
   EXPECT_EQ(s.drives.at('D'), dir.path());
@@ -222,7 +223,7 @@ TEST(Settings, ByteOrderMarkAtTheStartIsPassedOver) {
 TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
   TempDir dir;
   CountrySettings locale{DateOrder::dayMonthYear, '.', '-'};
-  std::string example = ORDELINE_SOURCE_DIR "/examples/ORDELINE.CFG.example";
+  std::string example = testing::hostPathOf(std::filesystem::path(ORDELINE_SOURCE_DIR "/examples/ORDELINE.CFG.example"));
   Settings s = load(dir, example, locale);
   ASSERT_TRUE(s.file.has_value());
   EXPECT_EQ(*s.file, std::filesystem::path(example));
@@ -231,7 +232,10 @@ TEST(Settings, TheExampleFileLeavesEverySettingAtItsDefault) {
   EXPECT_EQ(s.site.entryLimit, 500);
   EXPECT_FALSE(s.site.addDescriptions);
   EXPECT_FALSE(s.site.continuationMarker);
+  // With no Drive line Windows's own drives are the board's.
+#ifndef _WIN32
   EXPECT_TRUE(s.drives.empty());
+#endif
   EXPECT_EQ(s.country.dateOrder, DateOrder::dayMonthYear);
   EXPECT_EQ(s.country.dateSeparator, '.');
   EXPECT_EQ(s.country.timeSeparator, '-');
@@ -283,15 +287,20 @@ TEST(Settings, ADriveWhoseDirectoryIsNotThereIsOut) {
   TempDir dir;
   std::filesystem::create_directory(dir / "c");
   testing::writeBytes(dir / "a-file", "x");
+  const std::string absent = testing::hostPathOf(dir / "mnt" / "cdrom");
+  // std::filesystem makes no links on Windows.
+#ifdef _WIN32
+  for (const std::string& value : {absent, std::string("cdrom"), std::string("a-file/cdrom"),
+#else
   std::filesystem::create_symlink(dir / "unmounted", dir / "automount");
-  const std::string absent = (dir / "mnt" / "cdrom").string();
   for (const std::string& value : {absent, std::string("cdrom"), std::string("a-file/cdrom"),  // ENOTDIR
                                    std::string("automount"),  // a link to nothing
+#endif
                                    // One quote, or two different ones, is no quoting.
                                    std::string("\""), std::string("\"c'")}) {
     SCOPED_TRACE(value);
     Settings s = parse("Drive C = c\nDrive d: = " + value + "\n", dir);
-    EXPECT_EQ(s.drives, (DriveMap{{'C', dir / "c"}}));
+    EXPECT_EQ(s.drives, (DriveMap{{'C', testing::hostPathOf(dir / "c")}}));
     ASSERT_EQ(s.drivesOut, (std::map<char, DriveOut>{{'D', DriveOut{value, false}}}));
     EXPECT_EQ(driveOutNotice('D', s.drivesOut.at('D')),
               "drive D: " + value + " is not there: its areas are treated as out");
@@ -299,6 +308,9 @@ TEST(Settings, ADriveWhoseDirectoryIsNotThereIsOut) {
 }
 
 TEST(Settings, ADriveWhoseDirectoryCannotBeSearchedIsOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a folder closed by its mode bits: Windows folders have none";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root searches every folder";
   TempDir dir;
   std::filesystem::create_directories(dir / "locked" / "cdrom");
@@ -316,6 +328,7 @@ TEST(Settings, ADriveWhoseDirectoryCannotBeSearchedIsOut) {
   }
   std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
   std::filesystem::permissions(dir / "shut", std::filesystem::perms::owner_all);
+#endif
 }
 
 // Out at the start is out for the run: a directory that turns up later is
@@ -325,7 +338,7 @@ TEST(Settings, ADriveThatIsOutStaysOutWhenItsDirectoryAppears) {
   Settings s = parse("Drive D = cdrom\n", dir);
   std::filesystem::create_directories(dir / "cdrom" / "FILES");
   testing::writeBytes(dir / "cdrom" / "FILES" / "A.ZIP", "x");
-  DosPaths paths(s.drives, dir.path(), lettersOut(s));
+  DosPaths paths(s.drives, testing::hostPathOf(dir.path()), lettersOut(s));
   try {
     paths.findExisting("D:\\FILES\\A.ZIP");
     ADD_FAILURE() << "a file on a drive that is out was found";

@@ -42,9 +42,16 @@ TEST(UnlistableFile, IsNotedNeitherMatchedNorAddedAndTheListSettles) {
     std::vector<std::string> notes = {"NEW.TXT is not in listing"};
     if (add) notes.push_back("NEW.TXT was added to listing");
     // In byte order of their names, after the comparison's other notes.
-    for (const char* name : {"{A}.ZIP", "}B.TXT", "\x7FX.ZIP", "\xC3\xA9T\xC3\xA9.ZIP"}) {
+    for (const char* name : {"{A}.ZIP", "}B.TXT", "\x7FX.ZIP"}) {
       notes.push_back(std::string(name) + " cannot begin a list entry: not listed");
     }
+#ifdef _WIN32
+    // A Windows name is characters: "été.zip" is shown in code page 437,
+    // and has no DOS name.
+    notes.push_back("\x82t\x82.zip has no DOS name: not listed");
+#else
+    notes.push_back("\xC3\xA9T\xC3\xA9.ZIP cannot begin a list entry: not listed");
+#endif
     notes.push_back("File was sorted");
     std::vector<std::string> body = {neighbour};
     if (add) body.insert(body.begin(), "NEW.TXT             7  03-20-95");

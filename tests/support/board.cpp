@@ -3,6 +3,7 @@
 #include "host/scratch_files.h"
 #include "listfile/list_writer.h"
 #include "support/forum_file.h"
+#include "support/host_files.h"
 
 #include <fstream>
 
@@ -51,7 +52,9 @@ std::string reportHeader(const RunSetup& setup, std::string_view forumFileName) 
 
 }  // namespace ordeline::testing
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <stdexcept>
 #include <utility>
@@ -63,7 +66,11 @@ void datedFile(const Board& board, std::string_view relative, std::uint64_t size
   std::filesystem::path file = board.path(relative);
   std::filesystem::create_directories(file.parent_path());
   { std::ofstream create(file, std::ios::binary | std::ios::app); }
+#ifdef _WIN32
+  std::filesystem::resize_file(file, size);
+#else
   if (::truncate(file.c_str(), static_cast<off_t>(size)) != 0) throw std::runtime_error("truncate failed");
+#endif
   setModified(file, year, month, day, hour, minute);
 }
 
@@ -78,7 +85,7 @@ DeepFolder deepFolder(std::string host, std::string dos) {
 }
 
 void setModified(const std::filesystem::path& file, int year, int month, int day, int hour, int minute) {
-  if (!setLocalModifiedTime(file.native(), year, month, day, hour, minute)) throw std::runtime_error("utimensat failed");
+  if (!setLocalModifiedTime(hostPathOf(file), year, month, day, hour, minute)) throw std::runtime_error("utimensat failed");
 }
 
 }  // namespace ordeline::testing

@@ -1,5 +1,6 @@
 #include "support/failing_disk.h"
 
+#include <map>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -53,11 +54,6 @@ std::function<Answer(Args...)> actingAt(std::function<Answer(Args...)> inner, in
 
 bool named(const std::string& wanted, std::string_view name) { return wanted.empty() || name == wanted; }
 
-std::string_view lastName(const HostPath& path) {
-  std::size_t cut = path.rfind('/');
-  return cut == HostPath::npos ? std::string_view(path) : std::string_view(path).substr(cut + 1);
-}
-
 }  // namespace
 
 Disk actingDisk(Disk inner, DiskCall call, int nth, std::function<void()> action, std::string name) {
@@ -86,6 +82,43 @@ Disk actingDisk(Disk inner, DiskCall call, int nth, std::function<void()> action
                              {[name](const HostPath& path) { return named(name, lastName(path)); }});
       break;
   }
+  return disk;
+}
+
+Disk limitedDisk(Disk inner, std::int64_t limit, HostError error) {
+  // Where each open file's next write goes, by handle.
+  auto positions = std::make_shared<std::map<int, std::int64_t>>();
+  Disk disk = inner;
+  disk.openIn = [open = inner.openIn, positions](File directory, const std::string& name, const WriteOpening& how) {
+    Opened opened = open(directory, name, how);
+    if (opened.file.isOpen()) (*positions)[opened.file.handle] = 0;
+    return opened;
+  };
+  disk.seek = [seek = inner.seek, positions](File file, std::int64_t offset) {
+    HostError failed = seek(file, offset);
+    if (!failed) (*positions)[file.handle] = offset;
+    return failed;
+  };
+  disk.read = [read = inner.read, positions](File file, char* into, std::size_t size) {
+    ReadAnswer answer = read(file, into, size);
+    (*positions)[file.handle] += static_cast<std::int64_t>(answer.size);
+    return answer;
+  };
+  disk.write = [write = inner.write, positions, limit, error](File file, const char* bytes, std::size_t size) {
+    std::int64_t& at = (*positions)[file.handle];
+    const std::int64_t room = limit - at;
+    if (room >= static_cast<std::int64_t>(size)) {
+      HostError failed = write(file, bytes, size);
+      if (!failed) at += static_cast<std::int64_t>(size);
+      return failed;
+    }
+    if (room > 0 && !write(file, bytes, static_cast<std::size_t>(room))) at = limit;
+    return error;
+  };
+  disk.close = [close = inner.close, positions](File file) {
+    positions->erase(file.handle);
+    return close(file);
+  };
   return disk;
 }
 

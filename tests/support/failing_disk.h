@@ -26,4 +26,10 @@ Disk failingDisk(Disk inner, DiskCall call, int nth, HostError error);
 // the last name of the path given to status.
 Disk actingDisk(Disk inner, DiskCall call, int nth, std::function<void()> action, std::string name = {});
 
+// Passes every call to `inner`, but no file it writes grows past `limit`
+// bytes: a write beyond writes what fits and answers `error`, as a host
+// that limits the size of files does (RLIMIT_FSIZE), where the host has no
+// such limit of its own.
+Disk limitedDisk(Disk inner, std::int64_t limit, HostError error);
+
 }  // namespace ordeline::testing

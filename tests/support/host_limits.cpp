@@ -1,13 +1,19 @@
 #include "support/host_limits.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 
 namespace ordeline::testing {
 
+#ifdef _WIN32
+// No fork, no RLIMIT_AS: the work is no copy of the run held to a limit.
+bool hostEnforcesAddressSpaceLimit() { return false; }
+#else
 bool hostEnforcesAddressSpaceLimit() {
   pid_t child = ::fork();
   if (child < 0) return true;
@@ -25,5 +31,6 @@ bool hostEnforcesAddressSpaceLimit() {
   // allocator ends the child instead of returning null.
   return !(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
+#endif
 
 }  // namespace ordeline::testing

@@ -1,10 +1,16 @@
+#include "support/host_files.h"
 #include "support/run_harness.h"
 
+// The built program is started here with fork and execve; Windows starts
+// it in run_harness_win32.cpp.
+#ifndef _WIN32
 #include <errno.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -15,10 +21,13 @@
 #include "dos/console.h"
 #include "run/run.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace ordeline::testing {
 
+#ifndef _WIN32
 namespace {
 
 std::string readAll(std::FILE* file) {
@@ -118,7 +127,7 @@ bool mayRunAs(const HostUser& who) {
 }
 
 RunResult execProgramWithFileLimit(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
-                                   rlim_t limit) {
+                                   std::uint64_t limit) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> environment = programEnvironment("C");
@@ -157,6 +166,18 @@ RunResult execProgramWithFileLimit(const std::filesystem::path& dir, const std::
   return result;
 }
 
+std::string readAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+#endif
+
 RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& arguments) {
   return runProgram(setup, arguments, fixedClock(setup.now));
 }
@@ -165,7 +186,7 @@ RunResult runProgram(const RunSetup& setup, const std::vector<std::string>& argu
   std::ostringstream out;
   std::ostringstream err;
   Host host;
-  host.currentDir = setup.currentDir;
+  host.currentDir = hostPathOf(setup.currentDir);
   host.settingsVariable = setup.settingsVariable;
   host.localeCountry = setup.country;
   host.disk = setup.disk ? *setup.disk : hostDisk();
@@ -190,17 +211,6 @@ std::string fileLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
-}
-
-std::string readAll(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  return bytes;
 }
 
 }  // namespace ordeline::testing

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <sys/resource.h>
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,8 +49,8 @@ RunResult execBuilt(const std::string& builtProgram, const std::filesystem::path
 
 // A user and group of the host, for a run as someone else.
 struct HostUser {
-  uid_t user = 0;
-  gid_t group = 0;
+  std::uint32_t user = 0;
+  std::uint32_t group = 0;
 };
 // The built program as `who` runs it, as cron runs a board's user's job:
 // only a test run as root may ask it (see mayRunAs).
@@ -66,7 +64,7 @@ bool mayRunAs(const HostUser& who);
 // write beyond fails as it does on a full disk (the host says "file too
 // large"). Its output comes back through pipes, which the limit spares.
 RunResult execProgramWithFileLimit(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
-                                   rlim_t limit);
+                                   std::uint64_t limit);
 
 // The console text that a list of lines makes (each ended by LF).
 std::string consoleLines(const std::vector<std::string>& lines);
@@ -76,5 +74,30 @@ std::string fileLines(const std::vector<std::string>& lines);
 
 // Everything that can be read from a pipe until its end.
 std::string readAll(int fd);
+
+#ifdef _WIN32
+// A built program started and not yet waited for, for the tests that stop
+// it midway (TerminateProcess) or hold it (its first thread suspended).
+struct StartedRun {
+  void* process = nullptr;  // HANDLE
+  void* thread = nullptr;   // HANDLE of its first thread
+  void* out = nullptr;      // HANDLE of the file of its output, if kept
+  void* err = nullptr;
+};
+// Starts `builtProgram` in `dir` as execBuilt does; its output is gathered
+// in temporary files, or thrown away with `keepOutput` false.
+StartedRun startBuilt(const std::string& builtProgram, const std::filesystem::path& dir,
+                      const std::vector<std::string>& arguments, bool keepOutput = true);
+// Waits for the program's end: its exit status and output.
+RunResult finishRun(StartedRun& started);
+// Ends the program at once, as a power cut or a kill does; the exit
+// status it then gives is killedStatus.
+void terminateRun(StartedRun& started);
+constexpr int killedStatus = 0x4B1;
+// Holds the program where it is (its first thread): false when it has
+// ended already. resumeRun lets it go on.
+bool suspendRun(StartedRun& started);
+void resumeRun(StartedRun& started);
+#endif
 
 }  // namespace ordeline::testing

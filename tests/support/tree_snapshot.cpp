@@ -1,7 +1,12 @@
+#include "support/host_files.h"
 #include "support/tree_snapshot.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#include <chrono>
 
 #include "support/temp_dir.h"
 
@@ -9,6 +14,23 @@ namespace ordeline::testing {
 
 namespace {
 
+#ifdef _WIN32
+// No lstat, owners or mode bits: the kind and permissions std::filesystem
+// sees (the read-only attribute among them) and the write time.
+SnapshotEntry entryOf(const std::filesystem::path& path) {
+  SnapshotEntry entry;
+  std::error_code error;
+  std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (error) return entry;
+  entry.mode = static_cast<unsigned>(status.type()) << 16 | static_cast<unsigned>(status.permissions());
+  auto modified = std::filesystem::last_write_time(path, error);
+  if (!error) {
+    entry.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
+  }
+  if (status.type() == std::filesystem::file_type::regular) entry.content = readBytes(path);
+  return entry;
+}
+#else
 SnapshotEntry entryOf(const std::filesystem::path& path) {
   struct stat status;
   SnapshotEntry entry;
@@ -21,6 +43,7 @@ SnapshotEntry entryOf(const std::filesystem::path& path) {
   if (S_ISLNK(status.st_mode)) entry.content = std::filesystem::read_symlink(path).string();
   return entry;
 }
+#endif
 
 }  // namespace
 
@@ -28,7 +51,7 @@ TreeSnapshot snapshotOf(const std::filesystem::path& dir) {
   TreeSnapshot snapshot;
   snapshot[""] = entryOf(dir);
   for (const auto& item : std::filesystem::recursive_directory_iterator(dir)) {
-    snapshot[std::filesystem::relative(item.path(), dir).string()] = entryOf(item.path());
+    snapshot[genericPathOf(std::filesystem::relative(item.path(), dir))] = entryOf(item.path());
   }
   return snapshot;
 }

@@ -107,7 +107,11 @@ TEST(SystemClock, ReadsTheLocalTime) {
     bool matched = false;
     for (time_t second = before; second <= after && !matched; ++second) {
       tm local{};
+#ifdef _WIN32
+      ASSERT_EQ(localtime_s(&local, &second), 0);
+#else
       ASSERT_NE(localtime_r(&second, &local), nullptr);
+#endif
       matched = static_cast<int>(reading.date.year()) == local.tm_year + 1900 &&
                 static_cast<unsigned>(reading.date.month()) == static_cast<unsigned>(local.tm_mon + 1) &&
                 static_cast<unsigned>(reading.date.day()) == static_cast<unsigned>(local.tm_mday) &&

@@ -14,6 +14,7 @@
 #include "forum/forum_text_reader.h"
 #include "host/posix_error.h"
 #include "support/failing_disk.h"
+#include "support/host_files.h"
 #include "support/memory_disk.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
@@ -38,7 +39,7 @@ Outcome runIn(const std::filesystem::path& dir, const std::vector<std::string>& 
               std::optional<std::string> settingsVariable = std::nullopt) {
   std::ostringstream out;
   std::ostringstream err;
-  ForumsHost host{dir, std::move(settingsVariable), &out, &err};
+  ForumsHost host{testing::hostPathOf(dir), std::move(settingsVariable), &out, &err};
   Outcome outcome;
   outcome.status = runForumsCommand(arguments, host);
   outcome.out = out.str();
@@ -48,7 +49,7 @@ Outcome runIn(const std::filesystem::path& dir, const std::vector<std::string>& 
 
 std::vector<std::string> namesIn(const std::filesystem::path& dir) {
   std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(dir)) names.push_back(item.path().filename().string());
+  for (const auto& item : std::filesystem::directory_iterator(dir)) names.push_back(testing::hostPathOf(item.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -61,14 +62,20 @@ TEST(ForumsCommandTest, MakeReplacesAnExistingFileOnlyWithForce) {
 
   Outcome refused = runIn(dir.path(), {"make", "forums.txt", "FORUMS.DAT"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "ordeline-forums: " + (dir / "FORUMS.DAT").string() + " exists; give --force to replace it\n");
+  EXPECT_EQ(refused.err, "ordeline-forums: " + testing::hostPathOf(dir / "FORUMS.DAT") + " exists; give --force to replace it\n");
   EXPECT_EQ(readBytes(dir / "FORUMS.DAT"), "old");
 
   Outcome forced = runIn(dir.path(), {"make", "--force", "forums.txt", "FORUMS.DAT"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(forced.err, "");
   EXPECT_EQ(readBytes(dir / "FORUMS.DAT"), forumFileFromText(readBytes(sampleText), "forums.txt"));
+#ifdef _WIN32
+  // Windows keeps the attributes: the file is still not read-only.
+  EXPECT_EQ(std::filesystem::status(dir / "FORUMS.DAT").permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::owner_write);
+#else
   EXPECT_EQ(std::filesystem::status(dir / "FORUMS.DAT").permissions(), std::filesystem::perms(0640));
+#endif
   // The temporary file it was written through is gone.
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"FORUMS.DAT", "forums.txt"}));
 }
@@ -76,6 +83,9 @@ TEST(ForumsCommandTest, MakeReplacesAnExistingFileOnlyWithForce) {
 // `make` on a disk in memory: what it leaves and says when the directory,
 // the flush, the rename or a rival writer gets in its way.
 TEST(ForumsCommandTest, MakeWritesThroughItsDiskAndLeavesNoTemporaryFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the disk in memory holds POSIX paths (/bbs): the command takes Windows paths there";
+#else
   using testing::DiskCall;
   using testing::MemoryDisk;
   const std::string text = readBytes(sampleText);
@@ -144,6 +154,7 @@ TEST(ForumsCommandTest, MakeWritesThroughItsDiskAndLeavesNoTemporaryFile) {
     EXPECT_EQ(names, c.left ? expected : std::vector<std::string>{"forums.txt"});
     EXPECT_TRUE(memory->handles.empty()) << memory->handles.size() << " left open";
   }
+#endif
 }
 
 // The host refuses to rename a file over DIR/, and so does the tool, before
@@ -154,7 +165,7 @@ TEST(ForumsCommandTest, ANameEndingInTheSeparatorOverADirectoryIsRefused) {
   std::filesystem::create_directory(dir / "DIR");
   Outcome outcome = runIn(dir.path(), {"make", "--force", "forums.txt", "DIR/"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "ordeline-forums: cannot write " + (dir / "DIR").string() + "/: Not a directory\n");
+  EXPECT_EQ(outcome.err, "ordeline-forums: cannot write " + testing::hostPathOf(dir / "DIR") + "/: Not a directory\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir / "DIR"));
 }
 
@@ -199,20 +210,20 @@ TEST(ForumsCommandTest, DumpResolvesByTheSettingsFileTheRunWouldRead) {
 
   Outcome own = runIn(dir.path(), {"dump", "FORUMS.DAT"});
   EXPECT_EQ(own.status, 0) << own.err;
-  EXPECT_NE(own.out.find("# host paths by the drives of " + (dir / "ORDELINE.CFG").string() + "\n"),
+  EXPECT_NE(own.out.find("# host paths by the drives of " + testing::hostPathOf(dir / "ORDELINE.CFG") + "\n"),
             std::string::npos);
-  EXPECT_NE(own.out.find("upload directory: C:\\BBS\n# host path: " + (dir / "c" / "BBS").string() + "\n"),
+  EXPECT_NE(own.out.find("upload directory: C:\\BBS\n# host path: " + testing::hostPathOf(dir / "c" / "BBS") + "\n"),
             std::string::npos)
       << own.out;
   EXPECT_NE(own.out.find("uploads list: D:\\ONE.LST\n# no host path: drive D: is not mapped\n"), std::string::npos);
 
   Outcome named = runIn(dir.path(), {"dump", "FORUMS.DAT"}, "alt.cfg");
   EXPECT_EQ(named.status, 0) << named.err;
-  EXPECT_NE(named.out.find("# host path: " + (dir / "other" / "BBS").string() + "\n"), std::string::npos);
+  EXPECT_NE(named.out.find("# host path: " + testing::hostPathOf(dir / "other" / "BBS") + "\n"), std::string::npos);
 
   Outcome missing = runIn(dir.path(), {"dump", "NOFORUMS.DAT"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "ordeline-forums: cannot read " + (dir / "NOFORUMS.DAT").string() +
+  EXPECT_EQ(missing.err, "ordeline-forums: cannot read " + testing::hostPathOf(dir / "NOFORUMS.DAT") +
                              ": No such file or directory\n");
   Outcome badSettings = runIn(dir.path(), {"dump", "FORUMS.DAT"}, "none.cfg");
   EXPECT_EQ(badSettings.status, 1);
@@ -222,7 +233,7 @@ TEST(ForumsCommandTest, DumpResolvesByTheSettingsFileTheRunWouldRead) {
 TEST(ForumsCommandTest, TheBuiltToolMakesAndDumpsTheSampleBoard) {
   TempDir dir;
   testing::RunResult made =
-      testing::execBuilt(ORDELINE_FORUMS_PROGRAM, dir.path(), {"make", sampleText.string(), "FORUMS.DAT"});
+      testing::execBuilt(ORDELINE_FORUMS_PROGRAM, dir.path(), {"make", testing::hostPathOf(sampleText), "FORUMS.DAT"});
   ASSERT_EQ(made.status, 0) << made.err;
   testing::RunResult dumped = testing::execBuilt(ORDELINE_FORUMS_PROGRAM, dir.path(), {"dump", "FORUMS.DAT"});
   ASSERT_EQ(dumped.status, 0) << dumped.err;
