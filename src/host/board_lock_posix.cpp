@@ -27,7 +27,7 @@ BoardLock::~BoardLock() {
   if (isHeld()) ::close(static_cast<int>(held_));
 }
 
-BoardLock lockBoard(const HostPath& hostDir) {
+BoardLock lockBoard(const HostPath& hostDir, LockFile) {
   const std::string& where = hostDir;
   int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw Failure("cannot lock the board in " + where + ": " + ::strerror(errno));

@@ -30,14 +30,23 @@ BoardLock::~BoardLock() {
   if (isHeld()) ::CloseHandle(handleOf(held_));
 }
 
-BoardLock lockBoard(const HostPath& hostDir) {
+BoardLock lockBoard(const HostPath& hostDir, LockFile lockFile) {
   const std::string& where = hostDir;
   // Reading is all a lock needs, so a read-only lock file serves too. Every
   // sharing is granted: a second run must open the file to find it locked,
   // and the board walk may look at it.
   std::wstring file = wideText(joinedPath(hostDir, boardLockFileName));
-  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (lockFile == LockFile::stays) {
+    handle = ::CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  } else {
+    // A run that writes nothing makes no lock file (making one would date
+    // the home anew); with none there, no run holds the board, and one that
+    // starts meanwhile cannot be harmed by a run that writes nothing.
+    handle = ::CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) return BoardLock();
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     throw Failure("cannot lock the board in " + where + ": " + windowsMessage(::GetLastError()));
   }

@@ -197,8 +197,8 @@ int runChecked(const std::vector<std::string>& arguments, Host& host) {
     return 1;
   }
   // Held to the run's end, by a dry run as by a real one; a second run ends
-  // here, before any file is written.
-  BoardLock lock = lockBoard(host.currentDir);
+  // here, before any file is written. A dry run makes no lock file.
+  BoardLock lock = lockBoard(host.currentDir, dryRun ? LockFile::leftBehindNone : LockFile::stays);
   try {
     maintainBoard(context);
   } catch (...) {

@@ -1,5 +1,5 @@
 // Windows' board lock: LockFileEx on ORDELINE.LCK in the board home, which
-// stays there, and which every later run opens and tries.
+// stays there (but for a dry run's), and which every later run opens and tries.
 
 #ifdef _WIN32
 
@@ -58,6 +58,37 @@ TEST(BoardLockWin32, TheLockFileStaysAndASecondHolderIsRefused) {
   ::SetFileAttributesW(lockFile.c_str(), FILE_ATTRIBUTE_NORMAL);
   std::string missing = failureOf(hostPathOf(temp / "missing"));
   EXPECT_EQ(missing.rfind("cannot lock the board in " + hostPathOf(temp / "missing") + ": ", 0), 0u) << missing;
+}
+
+// A dry run must leave the board as it found it: it makes no lock file,
+// and locks the one that is there.
+TEST(BoardLockWin32, ALockThatLeavesNoneBehindMakesNoFileAndLocksTheOneThere) {
+  TempDir temp;
+  const HostPath home = hostPathOf(temp.path());
+  const std::filesystem::path lockFile = temp / "ORDELINE.LCK";
+  {
+    BoardLock dry = lockBoard(home, LockFile::leftBehindNone);
+    EXPECT_FALSE(dry.isHeld());
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+  }
+  { BoardLock real = lockBoard(home); }
+  ASSERT_TRUE(std::filesystem::is_regular_file(lockFile));
+  {
+    BoardLock dry = lockBoard(home, LockFile::leftBehindNone);
+    EXPECT_TRUE(dry.isHeld());
+    EXPECT_EQ(failureOf(home), "another run is maintaining the board in " + home + "; this run ends and touches nothing");
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(lockFile));
+  {
+    BoardLock real = lockBoard(home);
+    std::string refused;
+    try {
+      lockBoard(home, LockFile::leftBehindNone);
+    } catch (const Failure& failure) {
+      refused = failure.what();
+    }
+    EXPECT_EQ(refused, "another run is maintaining the board in " + home + "; this run ends and touches nothing");
+  }
 }
 
 }  // namespace

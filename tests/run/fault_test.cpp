@@ -510,15 +510,22 @@ TEST(Faults, ListFolderThatVanishesBeforeTheRewrite) {
   }, ".GEN.LST.ordeline");
   RunResult result = runProgram(board.setup, {"FORUMS.DAT", "/Q"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "ordeline: LISTS\\GEN.LST: cannot be written (no such file): the old list is kept\n"
-            "ordeline: LISTS\\LATE.LST: not found: left as it is\n");
+#ifdef _WIN32
+  // Windows keeps a folder that the run holds open until the run lets it
+  // go, so the temporary file is made; the last look then finds the list gone.
+  const std::string genNote = "LISTS\\GEN.LST changed during the run: left for the next run";
+  const std::string genError = "ordeline: LISTS\\GEN.LST: changed during the run: left for the next run\n";
+#else
+  const std::string genNote = "Can't write LISTS\\GEN.LST";
+  const std::string genError = "ordeline: LISTS\\GEN.LST: cannot be written (no such file): the old list is kept\n";
+#endif
+  EXPECT_EQ(result.err, genError + "ordeline: LISTS\\LATE.LST: not found: left as it is\n");
   ASSERT_EQ(removals, 1);
   EXPECT_FALSE(board.exists("LISTS"));
   // Both entries were verified before the folder went: none is off-line.
   EXPECT_EQ(board.read("ORDELINE.TXT"),
             reportHeader(board.setup, "FORUMS.DAT") +
-                section("LISTS\\GEN.LST", "UPLOADS\\GEN\\", {"Can't write LISTS\\GEN.LST"}) +
+                section("LISTS\\GEN.LST", "UPLOADS\\GEN\\", {genNote}) +
                 section("OTHER\\TWO.LST", "UPLOADS\\TWO\\", {"File was sorted"}) +
                 section("LISTS\\LATE.LST", "UPLOADS\\GEN\\", {"Can't find LISTS\\LATE.LST"}) +
                 section("OTHER\\MORE.LST", "UPLOADS\\TWO\\", {"T.ZIP is not in listing", "File was sorted"}));

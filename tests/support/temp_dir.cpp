@@ -79,9 +79,30 @@ void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
 }
 
 std::string readBytes(const std::filesystem::path& file) {
+#ifdef _WIN32
+  // As the board's other programs would: a file the run holds open with
+  // the right to rename it is read only by an open that shares deletion.
+  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + hostPathOf(file));
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  for (;;) {
+    if (!::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+      ::CloseHandle(handle);
+      throw std::runtime_error("cannot read " + hostPathOf(file));
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  ::CloseHandle(handle);
+  return bytes;
+#else
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + hostPathOf(file));
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+#endif
 }
 
 }  // namespace ordeline::testing
