@@ -69,8 +69,8 @@ lay_drive_c() {
   cp -a "$work/template/c/BBS" "$drive_c/BBS"
   grep -v '^Drive ' "$work/template/ORDELINE.CFG" > "$drive_c/ORDELINE.CFG"
 }
-# The Windows runs leave their lock file in the home, and change no other
-# file outside drive C:.
+# The Windows runs leave their lock file in the home (a dry run makes
+# none), and change no other file outside drive C:.
 home_files() { (cd "$1" && find . -maxdepth 1 -type f ! -name ORDELINE.LCK | LC_ALL=C sort | xargs md5sum); }
 runs=0
 for switches in "" "/A" "/D /A" "/S" "--dry-run /D /A"; do
@@ -84,7 +84,11 @@ for switches in "" "/A" "/D /A" "/S" "--dry-run /D /A"; do
   cmp -s "$work/native-$runs.txt" "$work/windows-$runs.txt" ||
     fail "with '$switches' the Windows run differs:"$'\n'"$(diff -a "$work/native-$runs.txt" "$work/windows-$runs.txt" | head -40)"
   [ "$(home_files "$board")" = "$(home_files "$work/template")" ] || fail "with '$switches' the Windows run changed a file of the home"
-  [ -f "$board/ORDELINE.LCK" ] || fail "with '$switches' the Windows run left no ORDELINE.LCK in the home"
+  if [[ $switches == --dry-run* ]]; then
+    [ ! -e "$board/ORDELINE.LCK" ] || fail "with '$switches' the Windows dry run made ORDELINE.LCK in the home"
+  else
+    [ -f "$board/ORDELINE.LCK" ] || fail "with '$switches' the Windows run left no ORDELINE.LCK in the home"
+  fi
   lay_drive_c
   outcome c_run "$drive_c" "$drive_c" 'C:' "${words[@]}" > "$work/drive-c-$runs.txt"
   cmp -s "$work/native-$runs.txt" "$work/drive-c-$runs.txt" ||
