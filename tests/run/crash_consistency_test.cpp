@@ -146,18 +146,22 @@ TEST(CrashConsistency, KilledRunsLeaveEveryListOldOrCompleteAndTheNextRunFinishe
   BoardPlan plan = testing::planBoard(seed, shape);
 
   // How long a whole run takes here, on a twin of the board: the kills are
-  // spread over that time.
+  // spread over that time. The median of three, so that one run slowed by
+  // a busy machine does not stretch the time past where the runs end.
   Clock::duration runTime{};
   {
     Board twin;
     testing::writeBoard(twin, plan);
+    std::vector<Clock::duration> times;
     for (int i = 0; i < 3; ++i) {
       // The board's missing folders are problems of every night.
       const int status = testing::expectRun(plan, testing::readLists(twin, plan), {}).status();
       Clock::time_point start = Clock::now();
       ASSERT_EQ(runToEnd(twin), status);
-      runTime = std::max(runTime, Clock::now() - start);
+      times.push_back(Clock::now() - start);
     }
+    std::sort(times.begin(), times.end());
+    runTime = times[1];
   }
 
   Board board;
