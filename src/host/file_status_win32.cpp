@@ -8,6 +8,7 @@
 
 #include "host/host_path_win32.h"
 #include "host/win32_error.h"
+#include "host/windows_time_win32.h"
 
 namespace ordeline {
 
@@ -28,17 +29,12 @@ HostError pathNotFound(const HostPath& path) {
   return hostErrorOfWin32(ERROR_PATH_NOT_FOUND);
 }
 
-// 100-nanosecond steps from 1601 to 1970.
-constexpr std::int64_t unixEpochInFileTime = 116444736000000000;
-
 void setModified(FileStatus& status, FILETIME time) {
-  std::int64_t ticks =
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) -
-      unixEpochInFileTime;
-  std::int64_t seconds = ticks / 10000000;
-  std::int64_t rest = ticks % 10000000;
+  std::int64_t ticks = ticksOf(time) - unixEpochTicks;
+  std::int64_t seconds = ticks / ticksPerSecond;
+  std::int64_t rest = ticks % ticksPerSecond;
   if (rest < 0) {
-    rest += 10000000;
+    rest += ticksPerSecond;
     --seconds;
   }
   status.modifiedSeconds = seconds;

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 
 namespace ordeline {
@@ -19,10 +20,7 @@ namespace {
 using testing::TempDir;
 using testing::writeBytes;
 
-HostPath hostPathOf(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return HostPath(text.begin(), text.end());
-}
+using testing::hostPathOf;
 
 std::string accountName() {
   wchar_t name[256];

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/host_files.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
 
@@ -20,10 +21,7 @@ namespace {
 
 using testing::TempDir;
 
-HostPath hostPathOf(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return HostPath(text.begin(), text.end());
-}
+using testing::hostPathOf;
 
 std::string failureOf(const HostPath& home) {
   try {

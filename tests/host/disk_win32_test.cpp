@@ -17,16 +17,14 @@
 #include "dos/dos_name.h"
 #include "host/disk.h"
 #include "host/host_path.h"
+#include "support/host_files.h"
 
 namespace ordeline {
 namespace {
 
 namespace fs = std::filesystem;
 
-HostPath hostPathOf(const fs::path& path) {
-  std::u8string bytes = path.u8string();
-  return HostPath(bytes.begin(), bytes.end());
-}
+using testing::hostPathOf;
 
 DWORD attributesOf(const fs::path& path) { return ::GetFileAttributesW(path.c_str()); }
 
