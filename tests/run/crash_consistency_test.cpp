@@ -172,7 +172,9 @@ TEST(CrashConsistency, KilledRunsLeaveEveryListOldOrCompleteAndTheNextRunFinishe
   std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
   int killedMidway = 0;
   int temporariesLeft = 0;
-  for (int round = 0; round < 30; ++round) {
+  // Thirty kills, and more while fewer than five fell mid-run: under an
+  // emulator most of a run is its start, and the lists are written late.
+  for (int round = 0; round < 30 || (killedMidway < 5 && round < 90); ++round) {
     SCOPED_TRACE("kill " + std::to_string(round));
     // Every other kill hits a run over the lists as generated, the others
     // one over lists that the program wrote itself.
