@@ -103,7 +103,8 @@ class DirectoryCache {
   // The directory as read, through `disk` on first use.
   const DirectoryNames& read(Disk& disk, const std::string& hostDir) { return cached(disk, hostDir); }
   // The name as the directory holds it: exactly, or else the one that
-  // equals it but for ASCII case. A directory that may be searched but not
+  // equals it but for ASCII case. Names here are host names (see
+  // host_name.h). A directory that may be searched but not
   // listed still opens names given exactly.
   std::optional<std::string> lookUp(Disk& disk, const std::string& hostDir, std::string_view name);
   // lookUp, with the kind of what it found from the directory's reading.

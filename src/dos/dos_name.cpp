@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/host_path.h"
+#include "host/host_name.h"
 
 namespace ordeline {
 
@@ -61,6 +61,14 @@ bool isShortName(std::string_view name) {
   return true;
 }
 
-bool hasDosName(std::string_view hostName) { return isShortName(hostName) && isBoardBytes(hostName); }
+bool hasDosName(std::string_view hostName) {
+  if constexpr (hostNamesAreBoardNames) {
+    return isShortName(hostName);
+  } else {
+    // The 8.3 rule counts the board's bytes, one a character.
+    std::optional<std::string> boardName = boardNameOf(hostName);
+    return boardName && isShortName(*boardName);
+  }
+}
 
 }  // namespace ordeline

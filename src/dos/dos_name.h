@@ -29,8 +29,8 @@ std::optional<std::string_view> dosNameView(std::string_view component);
 // Whether a name is a valid DOS 8.3 name (what DOS programs can see).
 bool isShortName(std::string_view name);
 
-// Whether a host name is one that DOS programs see as it is: a short name
-// of the board's bytes.
+// Whether a host name is one that DOS programs see: its board name (see
+// host_name.h) is a short name.
 bool hasDosName(std::string_view hostName);
 
 }  // namespace ordeline

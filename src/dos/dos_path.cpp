@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/host_name.h"
 #include "host/host_path.h"
 #include "dos/normal_form.h"
 #include "text/failure.h"
@@ -106,7 +107,7 @@ std::optional<std::string> hostPathFor(DosPaths& paths, std::string_view dosPath
         resolving = false;
       }
     }
-    host = joinedPath(host, name);
+    host = joinedPath(host, hostNameOf(name));
   }
   return host;
 }

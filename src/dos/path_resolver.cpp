@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_name.h"
 #include "host/host_path.h"
 #include "dos/dos_name.h"
 #include "dos/normal_form.h"
@@ -37,9 +38,10 @@ bool inLastDirectory(const PathContext& context, std::string_view directory) {
 std::optional<FoundEntry> findInLastDirectory(PathContext context, std::string_view part, bool wantHostPath) {
   std::optional<std::string_view> name = dosNameView(part);
   if (!name) return std::nullopt;
+  HostSpelling hostName = hostSpellingOf(*name);
   const std::string& hostDir = context.lastDirectory->hostDir;
   FoundEntry found;
-  std::optional<std::string> entry = context.cache.lookUpWithKind(context.disk, hostDir, *name, found.kind);
+  std::optional<std::string> entry = context.cache.lookUpWithKind(context.disk, hostDir, hostName, found.kind);
   if (!entry) return std::nullopt;
   if (wantHostPath || found.kind == EntryKind::unknown) found.hostPath = joinedPath(hostDir, *entry);
   return found;
@@ -112,14 +114,16 @@ std::optional<std::string> resolvePath(PathContext context, std::string_view dos
       why = "invalid name " + inQuotes(part);
       return std::nullopt;
     }
+    // The directories hold host names; the reasons given keep the DOS name.
+    HostSpelling hostName = hostSpellingOf(*name);
 
-    std::optional<std::string> found = context.cache.lookUp(context.disk, current, *name);
+    std::optional<std::string> found = context.cache.lookUp(context.disk, current, hostName);
     if (!found) {
       HostError error = context.cache.read(context.disk, current).error;
       if (error && !onlySearchable(error)) {
         why = directoryTrouble(lastName(current), error);
       } else if (forCreating && last) {
-        return joinedPath(current, *name);
+        return joinedPath(current, hostName);
       } else {
         why = last ? "no such file" : "no such directory " + inQuotes(*name);
       }

@@ -27,20 +27,6 @@ constexpr std::string_view hostSeparators = "/";
 
 constexpr bool isHostSeparator(char c) { return hostSeparators.find(c) != std::string_view::npos; }
 
-// Whether a host name is bytes of the board's code page. A POSIX name is
-// taken as the board's bytes; a Windows name is UTF-8 of UTF-16, where a
-// byte above 0x7F is a piece of a character that no DOS name holds.
-constexpr bool isBoardBytes(std::string_view name) {
-#ifdef _WIN32
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) > 0x7F) return false;
-  }
-#else
-  static_cast<void>(name);
-#endif
-  return true;
-}
-
 // Whether the path starts at the host's root.
 bool isAbsolutePath(std::string_view path);
 

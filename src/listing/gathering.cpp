@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/host_name.h"
 #include "host/local_time.h"
 #include "text/sort_keys.h"
 #include "text/ascii.h"
@@ -89,10 +90,20 @@ std::optional<std::int64_t> factsBeforeTime(ListedFile& file, const StatusAnswer
   if (!isFile && status.type != EntryType::directory) return std::nullopt;
   file.isFile = isFile;
   file.size = isFile ? static_cast<std::uint64_t>(status.size) : 0;
-  file.nameLength = static_cast<std::uint8_t>(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    file.name[i] = asciiUpper(c);
+  auto takeName = [&file](std::string_view shown) {
+    file.nameLength = static_cast<std::uint8_t>(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      char c = shown[i];
+      file.name[i] = asciiUpper(c);
+    }
+  };
+  // The listing shows the board's bytes of the name.
+  if constexpr (hostNamesAreBoardNames) {
+    takeName(name);
+  } else {
+    std::optional<std::string> boardName = boardNameOf(name);
+    if (!boardName) return std::nullopt;
+    takeName(*boardName);
   }
   return static_cast<std::int64_t>(status.modifiedSeconds);
 }
@@ -120,14 +131,33 @@ enum Shown : unsigned char { notShown = 0, shownListed = 1, shownApart = 2 };
 
 }  // namespace
 
+namespace {
+
+// What a listing orders a name by: its board name upper-cased, where it has
+// one (a host whose names are not the board's bytes orders them otherwise).
+std::string listingKey(std::string_view hostName) {
+  if constexpr (!hostNamesAreBoardNames) {
+    if (std::optional<std::string> boardName = boardNameOf(hostName)) return upperAscii(*boardName);
+  }
+  return upperAscii(hostName);
+}
+
+bool isAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 ListingNames listingNames(DosPaths& paths, const HostPath& hostDir) {
   const NameList& names = paths.namesIn(hostDir);
   const std::vector<std::uint32_t>& inodes = paths.inodesIn(hostDir);
   ListingNames listed;
-  bool anySmall = false;
-  for (std::size_t i = 0; i < names.size() && !anySmall; ++i) anySmall = hasAsciiLower(names[i]);
+  bool inOrder = true;
+  for (std::size_t i = 0; i < names.size() && inOrder; ++i) {
+    inOrder = !hasAsciiLower(names[i]) && (hostNamesAreBoardNames || isAscii(names[i]));
+  }
   // Names without a small letter are in upper-cased byte order already.
-  if (!anySmall) {
+  if (inOrder) {
     listed.names = names;
     listed.inodes = inodes;
     return listed;
@@ -136,14 +166,17 @@ ListingNames listingNames(DosPaths& paths, const HostPath& hostDir) {
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   // Stable: among names equal when upper-cased, the first in byte order stays.
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return upperAscii(names[a]) < upperAscii(names[b]); });
+                   [&](std::uint32_t a, std::uint32_t b) { return listingKey(names[a]) < listingKey(names[b]); });
   std::string last;
   for (std::size_t k = 0; k < order.size(); ++k) {
-    std::string upper = upperAscii(names[order[k]]);
-    if (k > 0 && upper == last && hasDosName(names[order[k]])) continue;
+    std::string key = listingKey(names[order[k]]);
+    bool twin = k > 0 && key == last && hasDosName(names[order[k]]);
+    if (twin) continue;
     listed.names.add(names[order[k]]);
     listed.inodes.push_back(inodes[order[k]]);
-    last = std::move(upper);
+    // Keys of host names and of board names may meet: only a DOS name
+    // hides its twins.
+    if (hostNamesAreBoardNames || hasDosName(names[order[k]])) last = std::move(key);
   }
   return listed;
 }

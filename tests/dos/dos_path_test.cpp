@@ -202,6 +202,26 @@ TEST_F(DosPathTest, CreatingGivesTheNameAsWrittenInTheExistingDirectory) {
   EXPECT_EQ(paths.findForCreating("NEW.TXT"), temp / "c/NEW.TXT");
 }
 
+// A name of the board's bytes above 0x7F reaches the file the host holds
+// for it, found or made: bytes on POSIX, their characters on Windows.
+TEST_F(DosPathTest, BoardBytesAboveAsciiReachTheirHostNames) {
+#ifdef _WIN32
+  const std::string fetes = "F\xC3\xAAtes", cafe = "caf\xC3\xA9.zip", naive = "NA\xC3\x84VE.TXT";
+#else
+  const std::string fetes = "F\x88tes", cafe = "caf\x82.zip", naive = "NA\x8EVE.TXT";
+#endif
+  fs::create_directories(testing::pathOfHost(testing::hostPathOf(temp / "c") + hostSeparator + fetes));
+  const HostPath folder = testing::hostPathOf(temp / "c") + hostSeparator + fetes;
+  writeBytes(testing::pathOfHost(folder + hostSeparator + cafe), "x");
+  DosPaths paths = pathsIn("c");
+  EXPECT_EQ(paths.findExisting("C:\\F\x88TES\\CAF\x82.ZIP"), folder + hostSeparator + cafe);
+  EXPECT_EQ(paths.findForCreating("C:\\F\x88TES\\NA\x8EVE.TXT"), folder + hostSeparator + naive);
+  // A board byte of another character is another name.
+  EXPECT_THROW(paths.findExisting("C:\\F\x88TES\\CAF\x90.ZIP"), Failure);
+  EXPECT_EQ(hostPathFor(paths, "C:\\F\x88TES\\NEW\\NA\x8EVE.TXT"),
+            folder + hostSeparator + "NEW" + hostSeparator + naive);
+}
+
 TEST_F(DosPathTest, CacheFollowsOwnCreationsAndDeletionsOnly) {
   DosPaths paths = pathsIn("c");
   EXPECT_THROW(paths.findExisting("C:\\BBS\\NEW.LST"), Failure);  // the directory is now cached
@@ -301,6 +321,31 @@ TEST(DosNameTest, ShortNamesAreWhatDosProgramsSee) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(isShortName(c.name), c.shortName);
+  }
+}
+
+// A host name has a DOS name when its board name is a short name: on
+// Windows that counts characters, and a character outside code page 437
+// leaves none.
+TEST(DosNameTest, HostNamesHaveOneWhenTheirBoardNameIsShort) {
+  struct Case {
+    const char* name;
+    bool dosName;
+  };
+  const Case cases[] = {
+      {"A.TXT", true},          {"LONGNAME1.TXT", false}, {"A B.TXT", false}, {".hidden", false},
+      {"\xC3\x84RGER.TXT", true},  // UTF-8 of U+00C4, or two bytes of the board's
+#ifdef _WIN32
+      {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.TXT", true},  // eight characters
+      {"\xE2\x82\xAC.ZIP", false}, {"A\xCC\x88.TXT", false},   {"\xE9t\xE9.zip", false},
+#else
+      {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.TXT", false},  // sixteen bytes
+      {"\xE2\x82\xAC.ZIP", true},  {"\xE9t\xE9.zip", true},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(hasDosName(c.name), c.dosName);
   }
 }
 

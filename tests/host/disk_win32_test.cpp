@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "dos/dos_name.h"
 #include "host/disk.h"
 #include "host/host_path.h"
 #include "support/host_files.h"
@@ -333,25 +332,6 @@ TEST_F(WindowsDisk, FileNumbersStayApartAcrossThreads) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong, std::vector<int>(8, 0));
-}
-
-// A Windows name is UTF-8 of its UTF-16: a byte above 0x7F is no code
-// page 437 character, and the name none that DOS programs see.
-TEST(WindowsHostNames, OnlyShortAsciiNamesAreDosNames) {
-  struct Case {
-    const char* name;
-    bool dosName;
-  };
-  const Case cases[] = {
-      {"A.TXT", true},           {"README", true},          {"\xC3\x84RGER.TXT", false},
-      {"\xE2\x82\xAC.ZIP", false}, {"LONGNAME1.TXT", false}, {"A B.TXT", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(hasDosName(c.name), c.dosName);
-  }
-  // The same bytes are a DOS name where they are the board's own.
-  EXPECT_TRUE(isShortName("\xC3\x84RGER.TXT"));
 }
 
 struct PathCase {

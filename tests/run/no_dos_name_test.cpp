@@ -28,6 +28,8 @@ TEST(NoDosName, RegularFilesAreNotedWithTheUnlistableOnesInByteOrderOfTheShownNa
     for (const char* name : {"My Holiday Pictures.zip", ".hidden",
                              "caf\xC3\xA9 menu.txt",          // UTF-8 that code page 437 holds: 0x82
                              "\xE2\x82\xAC price list.txt",   // the euro sign, which it does not
+                             "\xE2\x82\xAC.ZIP",                // short, but no code page 437 name
+                             "A\xCC\x88.TXT",                  // nor has a combining mark
                              "{A}.ZIP",                       // a DOS name that cannot begin an entry
                              ".GEN.LST.ordeline"}) {          // a killed rewrite's leftover
       board.file(std::string("UPLOADS/GEN/") + name, "x");
@@ -37,6 +39,7 @@ TEST(NoDosName, RegularFilesAreNotedWithTheUnlistableOnesInByteOrderOfTheShownNa
 
     std::vector<std::string> notes;
     for (const char* shown : {".hidden has no DOS name: not listed", "? price list.txt has no DOS name: not listed",
+                              "?.ZIP has no DOS name: not listed", "A?.TXT has no DOS name: not listed",
                               "My Holiday Pictures.zip has no DOS name: not listed",
                               "caf\x82 menu.txt has no DOS name: not listed",
                               "{A}.ZIP cannot begin a list entry: not listed", "File was sorted"}) {

@@ -46,9 +46,9 @@ TEST(UnlistableFile, IsNotedNeitherMatchedNorAddedAndTheListSettles) {
       notes.push_back(std::string(name) + " cannot begin a list entry: not listed");
     }
 #ifdef _WIN32
-    // A Windows name is characters: "été.zip" is shown in code page 437,
-    // and has no DOS name.
-    notes.push_back("\x82t\x82.zip has no DOS name: not listed");
+    // A Windows name is characters: "été.zip" is the board's "\x82t\x82.zip",
+    // and 0x82 cannot begin an entry either.
+    notes.push_back("\x82T\x82.ZIP cannot begin a list entry: not listed");
 #else
     notes.push_back("\xC3\xA9T\xC3\xA9.ZIP cannot begin a list entry: not listed");
 #endif
