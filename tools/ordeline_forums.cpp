@@ -1,6 +1,5 @@
 // ordeline-forums: makes a forum data file from text and prints one as text.
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "host/console_output.h"
 #include "host/disk.h"
 #include "host/host_path.h"
+#include "host/program_arguments.h"
 
 int main(int argc, char** argv) {
   ordeline::ConsoleOutput output(std::cout, ordeline::StandardStream::output);
@@ -20,9 +20,10 @@ int main(int argc, char** argv) {
     std::cerr << "ordeline-forums: cannot find the current directory: " << ordeline::hostMessage(current.error) << "\n";
     return ordeline::forumsFault;
   }
-  if (const char* variable = std::getenv("ORDELINE_CFG")) host.settingsVariable = std::string(variable);
+  host.settingsVariable = ordeline::environmentVariable("ORDELINE_CFG");
   host.out = &std::cout;
   host.errors = &std::cerr;
   host.disk = ordeline::hostDisk();
-  return ordeline::runForumsCommand(std::vector<std::string>(argv + 1, argv + argc), host);
+  // Its words are host paths.
+  return ordeline::runForumsCommand(ordeline::programArguments(argc, argv), host);
 }

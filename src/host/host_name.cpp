@@ -20,4 +20,12 @@ std::string hostNameOf(std::string_view boardName) {
   }
 }
 
+std::string boardTextOf(std::string_view hostText) {
+  if constexpr (hostNamesAreBoardNames) {
+    return std::string(hostText);
+  } else {
+    return hostNameAsCp437(hostText);
+  }
+}
+
 }  // namespace ordeline

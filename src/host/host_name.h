@@ -25,15 +25,18 @@ std::optional<std::string> boardNameOf(std::string_view hostName);
 // The host name that stands for the board's bytes of a name.
 std::string hostNameOf(std::string_view boardName);
 
+// The board's bytes of text the host hands the program (a command line's
+// words): as they stand on POSIX; on Windows its characters in code page
+// 437, "?" for one it has not, which no DOS name holds.
+std::string boardTextOf(std::string_view hostText);
+
 // The same where a look-up is made for every entry: the board name itself,
 // no copy, where host names are the board's.
 using HostSpelling = std::conditional_t<hostNamesAreBoardNames, std::string_view, std::string>;
-inline HostSpelling hostSpellingOf(std::string_view boardName) {
-  if constexpr (hostNamesAreBoardNames) {
-    return boardName;
-  } else {
-    return hostNameOf(boardName);
-  }
-}
+#ifdef _WIN32
+inline HostSpelling hostSpellingOf(std::string_view boardName) { return hostNameOf(boardName); }
+#else
+constexpr HostSpelling hostSpellingOf(std::string_view boardName) { return boardName; }
+#endif
 
 }  // namespace ordeline

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -8,7 +7,9 @@
 #include "host/disk.h"
 #include "host/host_path.h"
 #include "host/locale.h"
+#include "host/host_name.h"
 #include "host/memory.h"
+#include "host/program_arguments.h"
 #include "host/system_clock.h"
 #include "text/clock.h"
 #include "dos/console.h"
@@ -29,14 +30,16 @@ int main(int argc, char** argv) {
     std::cerr << "ordeline: cannot find the current directory: " << ordeline::hostMessage(current.error) << "\n";
     return 255;
   }
-  if (const char* variable = std::getenv("ORDELINE_CFG")) host.settingsVariable = std::string(variable);
+  host.settingsVariable = ordeline::environmentVariable("ORDELINE_CFG");
   host.localeCountry = ordeline::countryFromLocale();
   host.disk = ordeline::hostDisk();
   host.clock = ordeline::systemClock();
   host.console = ordeline::Console{&std::cout, output.converts() || ordeline::localeIsUtf8()};
   host.errors = &std::cerr;
 
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The command line is DOS text: it names the board's files.
+  std::vector<std::string> arguments = ordeline::programArguments(argc, argv);
+  for (std::string& argument : arguments) argument = ordeline::boardTextOf(argument);
   int status = ordeline::run(arguments, host);
   std::cout.flush();
   return status;

@@ -51,5 +51,17 @@ TEST(HostNames, AreTheBoardsBytesOnPosixAndItsCharactersOnWindows) {
   }
 }
 
+// A command line's words: a character the board has not cannot name a
+// board file, and becomes "?", which no DOS name holds.
+TEST(HostNames, CommandLineTextBecomesTheBoardsBytes) {
+#ifdef _WIN32
+  EXPECT_EQ(boardTextOf("C:\\F\xC3\xAATES\\FORUMS.DAT"), "C:\\F\x88TES\\FORUMS.DAT");
+  EXPECT_EQ(boardTextOf("\xE2\x82\xAC.DAT"), "?.DAT");
+#else
+  EXPECT_EQ(boardTextOf("F\x88TES.DAT"), "F\x88TES.DAT");
+  EXPECT_EQ(boardTextOf("F\xC3\xAATES.DAT"), "F\xC3\xAATES.DAT");
+#endif
+}
+
 }  // namespace
 }  // namespace ordeline

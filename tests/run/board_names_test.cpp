@@ -70,5 +70,21 @@ TEST(BoardNames, AreFoundListedAddedAndWrittenAsTheBoardsBytes) {
   EXPECT_EQ(withoutDateLine(board.read(hostList)), withoutDateLine(first));
 }
 
+// The built program takes its command line as the board's text: on Windows
+// a character of it is the board's byte of that character.
+TEST(BoardNames, TheCommandLineNamesTheForumDataFileByItsCharacters) {
+  Board board;
+  generalForum(board, {"ZED.ZIP"});
+  board.file("LISTS/GEN.LST", fileLines({entry("ZED.ZIP", "1", "05-31-94", "the one entry")}));
+  const std::string forums = board.read("FORUMS.DAT");
+  fs::remove(board.path("FORUMS.DAT"));
+  board.file(fetes.host + ".DAT", forums);
+  RunResult result = execProgram(board.dir.path(), {fetes.host + ".DAT", "/Q"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(board.read("ORDELINE.TXT").find("Specified forum data file name was " + fetes.board + ".DAT\r\n"),
+            std::string::npos)
+      << board.read("ORDELINE.TXT");
+}
+
 }  // namespace
 }  // namespace ordeline
