@@ -44,15 +44,19 @@ TEST(CountsLine, CountsWithTheNotMaintainedPartOnlyWhenThereIsOne) {
 // converts the DOS path only. Here the drive's folder has a UTF-8 name and
 // the report folder a code page 437 one.
 TEST(ClosingLines, ReportFilesByDosPathAndHostPath) {
+  // The folder the board calls R\x82PORTS: that byte on POSIX, its
+  // character on Windows.
 #ifdef _WIN32
-  GTEST_SKIP() << "a folder named by a code page 437 byte, no UTF-8: Windows names are UTF-16";
+  const std::string reports = "R\xC3\xA9PORTS";
 #else
+  const std::string reports = "R\x82PORTS";
+#endif
   TempDir dir;
-  std::filesystem::path drive = dir / "d\xC3\xA9p\xC3\xB4t";
-  std::filesystem::create_directories(drive / "R\x82PORTS");
-  writeBytes(drive / "R\x82PORTS" / "ORDELINE.TXT", "");
+  const HostPath drive = testing::hostPathOf(dir.path()) + hostSeparator + "d\xC3\xA9p\xC3\xB4t";
+  const HostPath host = drive + hostSeparator + reports + hostSeparator;
+  std::filesystem::create_directories(testing::pathOfHost(host));
+  writeBytes(testing::pathOfHost(host + "ORDELINE.TXT"), "");
   DosPaths paths({{'C', drive}}, testing::hostPathOf(dir.path()));
-  std::string host = testing::hostPathOf(drive) + "/R\x82PORTS/";
   for (bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8);
     std::ostringstream out;
@@ -65,7 +69,6 @@ TEST(ClosingLines, ReportFilesByDosPathAndHostPath) {
                              "New files list was written to " + shownDir + "NEWFILES.DAT (" + host + "NEWFILES.DAT)\n" +
                              "1 list: 0 marked, 0 restored, 0 deleted, 0 added\n");
   }
-#endif
 }
 
 // What reached the console stream's destination, as a file or a pipe
