@@ -37,16 +37,13 @@ BoardLock lockBoard(const HostPath& hostDir, LockFile lockFile) {
   // and the board walk may look at it.
   std::wstring file = wideText(joinedPath(hostDir, boardLockFileName));
   constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  if (lockFile == LockFile::stays) {
-    handle = ::CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  } else {
-    // A run that writes nothing makes no lock file (making one would date
-    // the home anew); with none there, no run holds the board, and one that
-    // starts meanwhile cannot be harmed by a run that writes nothing.
-    handle = ::CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) return BoardLock();
-  }
+  // A run that writes nothing makes no lock file (making one would date
+  // the home anew); with none there, no run holds the board, and one that
+  // starts meanwhile cannot be harmed by a run that writes nothing.
+  const bool makesNone = lockFile == LockFile::leftBehindNone;
+  HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, makesNone ? OPEN_EXISTING : OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && makesNone && ::GetLastError() == ERROR_FILE_NOT_FOUND) return BoardLock();
   if (handle == INVALID_HANDLE_VALUE) {
     throw Failure("cannot lock the board in " + where + ": " + windowsMessage(::GetLastError()));
   }

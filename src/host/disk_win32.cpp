@@ -19,6 +19,13 @@ HostError badFile() { return hostErrorOfWin32(ERROR_INVALID_HANDLE); }
 
 HostError answerOf(BOOL done) { return done ? HostError{} : lastHostError(); }
 
+// Gives an open file these attributes, its times as they are.
+BOOL setAttributes(HANDLE handle, DWORD attributes) {
+  FILE_BASIC_INFO changed{};  // times of 0 stay as they are
+  changed.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  return ::SetFileInformationByHandle(handle, FileBasicInfo, &changed, sizeof changed);
+}
+
 // POSIX opens a directory for reading and only its reads fail; writing
 // one is refused as a directory. Windows refuses both as access denied.
 HostError openFailure(const HostPath& path, const HostError& error) {
@@ -312,11 +319,7 @@ HostError renameIn(File directory, const std::string& from, const std::string& t
     // The new file is what the old one was: hidden stays hidden, read-only
     // stays read-only.
     DWORD kept = (basic.FileAttributes & ~keptAttributes) | (old & keptAttributes);
-    if (kept != basic.FileAttributes) {
-      FILE_BASIC_INFO changed{};  // times of 0 stay as they are
-      changed.FileAttributes = kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept;
-      ::SetFileInformationByHandle(moving.handle, FileBasicInfo, &changed, sizeof changed);
-    }
+    if (kept != basic.FileAttributes) setAttributes(moving.handle, kept);
   }
   // Windows refuses to replace a read-only file; POSIX asks only the
   // directory. The attribute comes back if the rename fails.
@@ -357,9 +360,7 @@ HostError setPermissions(File file, std::uint32_t permissions) {
     attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   }
   if (attributes == basic.FileAttributes) return {};
-  FILE_BASIC_INFO changed{};  // times of 0 stay as they are
-  changed.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
-  return answerOf(::SetFileInformationByHandle(handle, FileBasicInfo, &changed, sizeof changed));
+  return answerOf(setAttributes(handle, attributes));
 }
 
 // Owners are POSIX only: a Windows file keeps the owner Windows gave it.

@@ -30,15 +30,9 @@ HostError pathNotFound(const HostPath& path) {
 }
 
 void setModified(FileStatus& status, FILETIME time) {
-  std::int64_t ticks = ticksOf(time) - unixEpochTicks;
-  std::int64_t seconds = ticks / ticksPerSecond;
-  std::int64_t rest = ticks % ticksPerSecond;
-  if (rest < 0) {
-    rest += ticksPerSecond;
-    --seconds;
-  }
-  status.modifiedSeconds = seconds;
-  status.modifiedNanoseconds = rest * 100;
+  UnixTime modified = unixTimeOf(ticksOf(time) - unixEpochTicks);
+  status.modifiedSeconds = modified.seconds;
+  status.modifiedNanoseconds = modified.nanoseconds;
 }
 
 // The read-only attribute stands for the write bits: DOS's own rule.

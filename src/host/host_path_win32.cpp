@@ -4,13 +4,12 @@
 #include "host/host_path_win32.h"
 #include "host/wide_text_win32.h"
 #include "host/win32_error.h"
+#include "text/ascii.h"
 #include "text/code_page.h"
 
 namespace ordeline {
 
 namespace {
-
-bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Where the name that starts at `from` ends: at a separator or the end.
 std::size_t endOfName(std::string_view path, std::size_t from) {
@@ -21,7 +20,7 @@ std::size_t endOfName(std::string_view path, std::size_t from) {
 }  // namespace
 
 std::size_t rootLength(std::string_view path) {
-  if (path.size() >= 3 && isDriveLetter(path[0]) && path[1] == ':' && isHostSeparator(path[2])) return 3;
+  if (path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isHostSeparator(path[2])) return 3;
   if (path.size() >= 2 && isHostSeparator(path[0]) && isHostSeparator(path[1])) {
     // "\\server\share\": both names, and the separator after them.
     std::size_t server = endOfName(path, 2);
@@ -40,7 +39,7 @@ HostPath rootForm(std::string_view root) {
   for (char& c : form) {
     if (isHostSeparator(c)) c = hostSeparator;
   }
-  if (form.size() >= 2 && form[1] == ':' && form[0] >= 'a' && form[0] <= 'z') form[0] = static_cast<char>(form[0] - 'a' + 'A');
+  if (form.size() >= 2 && form[1] == ':') form[0] = asciiUpper(form[0]);
   if (!form.empty() && form.back() != hostSeparator) form += hostSeparator;
   return form;
 }

@@ -10,7 +10,8 @@ std::optional<SystemTime> systemTimeNow() {
   ::GetSystemTimePreciseAsFileTime(&now);
   std::int64_t ticks = ticksOf(now) - unixEpochTicks;
   if (ticks < 0) return std::nullopt;
-  return SystemTime{ticks / ticksPerSecond, (ticks % ticksPerSecond) * 100};
+  UnixTime since1970 = unixTimeOf(ticks);
+  return SystemTime{since1970.seconds, since1970.nanoseconds};
 }
 
 }  // namespace ordeline

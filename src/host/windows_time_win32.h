@@ -18,6 +18,21 @@ inline std::int64_t ticksOf(const FILETIME& time) {
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
 }
 
+// Ticks since 1970 as whole seconds (rounded down) and the nanoseconds past them.
+struct UnixTime {
+  std::int64_t seconds;
+  std::int64_t nanoseconds;
+};
+inline UnixTime unixTimeOf(std::int64_t ticksSince1970) {
+  std::int64_t seconds = ticksSince1970 / ticksPerSecond;
+  std::int64_t rest = ticksSince1970 % ticksPerSecond;
+  if (rest < 0) {
+    rest += ticksPerSecond;
+    --seconds;
+  }
+  return UnixTime{seconds, rest * 100};
+}
+
 inline FILETIME fileTimeOf(std::int64_t ticks) {
   auto bits = static_cast<std::uint64_t>(ticks);
   FILETIME time;

@@ -129,10 +129,6 @@ bool isHostOnlyFile(ListedFile& file, const StatusAnswer& answer) {
 // listing, or a HostOnlyFile kept apart from it.
 enum Shown : unsigned char { notShown = 0, shownListed = 1, shownApart = 2 };
 
-}  // namespace
-
-namespace {
-
 // What a listing orders a name by: its board name upper-cased, where it has
 // one (a host whose names are not the board's bytes orders them otherwise).
 std::string listingKey(std::string_view hostName) {
